@@ -1,0 +1,36 @@
+# Wraps the CMake presets. `make` builds, `make run` starts the program,
+# `make test` builds everything and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+
+.PHONY: all build run test deps clang asan install clean
+
+all: build
+
+build:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: build
+	@if [ -x build/bin/sjis-term ]; then build/bin/sjis-term build/bin/yoji-hantei; else build/bin/yoji-hantei; fi
+
+deps:
+	tools/install-deps
+
+test: deps build
+	ctest --preset release
+
+clang: deps
+	cmake --preset clang >/dev/null
+	cmake --build --preset clang -j $(JOBS)
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+clean:
+	rm -rf build build-debug build-clang build-gcc build-asan

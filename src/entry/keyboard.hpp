@@ -1,0 +1,74 @@
+// Keyboard and line entry: single keys, edited lines, number parsing and the
+// checked entry fields. All keyboard input of the program passes through here.
+//
+// The input buffer holds the rest of the last typed line, ending in CR LF; it
+// is shared by read_line and read_key. On a terminal the program echoes keys
+// itself; from a pipe or file nothing is echoed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/console.hpp"
+#include "terminal/input_source.hpp"
+#include "terminal/keys.hpp"
+#include "terminal/line_editor.hpp"
+
+namespace yoji {
+
+// Thrown when standard input ends or fails while the program waits for a key;
+// the program then ends at once with exit code 0 and writes nothing more.
+struct EndOfInput {};
+
+// Returns the integer of a text of blanks, an optional "-" and digits; nullopt
+// for anything else or a value beyond long long.
+std::optional<long long> parse_integer_text(std::string_view text);
+
+// Returns the binary64 value nearest to the decimal number at the start of
+// text (sign, digits, one ".", then "%" or an exponent); nullopt for none.
+std::optional<double> parse_decimal_text(std::string_view text);
+
+class Keyboard {
+ public:
+  Keyboard(InputSource& source, Console& console) : source_(source), console_(console) {}
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  // Returns the next key byte: from the input buffer at once, else one key
+  // waited for and echoed. Throws EndOfInput.
+  std::uint8_t read_key();
+  // Empties the input buffer and discards keys typed ahead on a terminal.
+  void flush_keyboard();
+  // Returns a text of at most max bytes (0: no limit), typing a new line into
+  // the buffer first when it is empty. Throws EndOfInput.
+  std::string read_line(std::size_t max);
+  // Returns an integer in [minimum, maximum] typed into the field at position.
+  long long ask_integer(Position position, int width, long long minimum, long long maximum);
+  // Returns a decimal number in [minimum, maximum] typed into the field at position.
+  double ask_decimal(Position position, int width, double minimum, double maximum);
+
+  // Returns the bytes of the input buffer not taken yet.
+  std::string_view input_buffer() const { return std::string_view(buffer_).substr(taken_); }
+
+ private:
+  // Starts a field attempt: blank, bell, flush, before-entry sequence; returns the text.
+  std::string read_field(Position position, int width);
+  // Returns the next byte from the source, flushing output before a wait.
+  ReadResult next_byte(int timeout_ms);
+  // Returns the next whole key from the source for the line editor.
+  Key next_key();
+  // Types a new line into the buffer through the line editor.
+  void type_line();
+
+  InputSource& source_;
+  Console& console_;
+  LineEditor editor_;
+  std::string pending_;  // bytes read from the source that make no whole key yet
+  std::string buffer_;
+  std::size_t taken_ = 0;
+  bool skip_lf_ = false;  // a line ended at CR: an LF right after it belongs to it
+};
+
+}  // namespace yoji

@@ -1,0 +1,196 @@
+#include "shell/console.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "shell/sjis.hpp"
+
+namespace yoji {
+
+using namespace yoji::literals;
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+// Frame pieces. The line pieces are codes of the console's extended
+// character set that CP932 does not define, so they are written as bytes.
+constexpr std::string_view kFrameCorner = u8"☆"_sj;
+constexpr std::string_view kFrameHorizontal = "\x86\xA3";  // horizontal line piece 0x86A3
+constexpr std::string_view kFrameVertical = "\x86\xA5";    // vertical line piece 0x86A5
+
+}  // namespace
+
+std::string format_decimal(double value) {
+  if (!std::isfinite(value)) return "**********";
+  if (value == 0) return "0.0";
+  char text[400];
+  const double magnitude = std::fabs(value);
+  if (magnitude * 1e8 < 18446744073709551616.0) {  // 2^64
+    std::snprintf(text, sizeof text, "%.8f", value);
+    std::string s(text);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.push_back('0');
+    if (s != "0.0" && s != "-0.0") return s;
+  }
+  std::snprintf(text, sizeof text, "%.7e", value);
+  return text;
+}
+
+void Console::put_char(int code) {
+  if (code > 0xFF) buffer_.push_back(static_cast<char>((code >> 8) & 0xFF));
+  buffer_.push_back(static_cast<char>(code & 0xFF));
+}
+
+void Console::write_integer(long long value) {
+  char text[24];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  buffer_.append(text, result.ptr);
+}
+
+void Console::write_item(const Item& item) {
+  if (auto text = std::get_if<std::string_view>(&item)) {
+    buffer_.append(*text);
+  } else if (auto integer = std::get_if<long long>(&item)) {
+    write_integer(*integer);
+  } else if (auto decimal = std::get_if<double>(&item)) {
+    buffer_.append(format_decimal(*decimal));
+  } else {
+    buffer_.append(std::get<Symbol>(item).name);
+  }
+}
+
+void Console::write_spaces(int n) {
+  if (n > 0) buffer_.append(static_cast<std::size_t>(n), ' ');
+}
+
+void Console::move_cursor(int row, int column) {
+  put_char(kEsc);
+  buffer_.push_back('[');
+  if (row != 0 || column != 0) {
+    write_integer(row);
+    buffer_.push_back(';');
+    write_integer(column);
+  }
+  buffer_.push_back('H');
+}
+
+void Console::cursor_down(int n) {
+  put_char(kEsc);
+  buffer_.push_back('[');
+  if (n != 1) write_integer(n);
+  buffer_.push_back('B');
+}
+
+void Console::cursor_left(int n) {
+  put_char(kEsc);
+  buffer_.push_back('[');
+  if (n != 1) write_integer(n);
+  buffer_.push_back('D');
+}
+
+void Console::clear_screen() {
+  put_char(kEsc);
+  buffer_.append("[2J");
+}
+
+void Console::set_attributes(const Attribute& attribute) {
+  put_char(kEsc);
+  buffer_.push_back('[');
+  bool first = true;
+  for (int value : attribute.parameters()) {
+    if (!first) buffer_.push_back(';');
+    write_integer(value);
+    first = false;
+  }
+  buffer_.push_back('m');
+}
+
+void Console::beep() { put_char(7); }
+
+void Console::after_entry_sequence() {
+  put_char(kEsc);
+  buffer_.append("[4l");
+}
+
+void Console::before_entry_sequence() {
+  put_char(kEsc);
+  buffer_.append("[?25h");
+}
+
+void Console::startup_sequence() {
+  put_char(kEsc);
+  buffer_.append("[?7h");
+}
+
+void Console::closing_sequence() {
+  put_char(kEsc);
+  buffer_.append("[?25h");
+}
+
+void Console::write_bytes(std::string_view bytes) { buffer_.append(bytes); }
+
+void Console::show_at(const Attribute& attribute, Position position, const Item& content) {
+  set_attributes(attribute);
+  move_cursor(position.row, position.column);
+  write_item(content);
+}
+
+void Console::show_at(const Attribute& attribute, Position position,
+                      std::initializer_list<Item> content) {
+  show_at(attribute, position, std::span<const Item>(content.begin(), content.size()));
+}
+
+void Console::show_at(const Attribute& attribute, Position position, std::span<const Item> content) {
+  set_attributes(attribute);
+  move_cursor(position.row, position.column);
+  for (const Item& item : content) write_item(item);
+}
+
+void Console::show_lines(std::span<const ScreenLine> lines) {
+  for (const ScreenLine& line : lines) show_at(line.attribute, line.position, line.text);
+}
+
+void Console::draw_star_frame(const Attribute& attribute, Position position, int rows, int cells) {
+  if (rows < 3 || cells < 3) return;
+  const int h = cells - 2;
+  const int v = rows - 2;
+  auto side = [&] {
+    buffer_.append(kFrameCorner);
+    for (int i = 0; i < h; ++i) buffer_.append(kFrameHorizontal);
+    buffer_.append(kFrameCorner);
+  };
+  auto vertical = [&] {
+    for (int i = 0; i < v; ++i) {
+      buffer_.append(kFrameVertical);
+      cursor_down(1);
+      cursor_left(2);
+    }
+  };
+  set_attributes(attribute);
+  move_cursor(position.row, position.column);
+  side();
+  cursor_down(1);
+  cursor_left(2);
+  vertical();
+  move_cursor(position.row + 1, position.column);
+  vertical();
+  side();
+}
+
+void Console::blank_area(Position position, int lines, int cells) {
+  set_attributes(0);
+  for (int i = 0; i < lines; ++i) {
+    move_cursor(position.row + i, position.column);
+    write_spaces(2 * cells);
+  }
+}
+
+void Console::flush() {
+  if (buffer_.empty()) return;
+  sink_.write(buffer_);
+  buffer_.clear();
+}
+
+}  // namespace yoji

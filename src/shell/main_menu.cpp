@@ -1,0 +1,40 @@
+#include "shell/main_menu.hpp"
+
+#include "shell/sjis.hpp"
+
+namespace yoji {
+
+using namespace yoji::literals;
+
+namespace {
+
+constexpr ScreenLine kMenu[] = {
+    {37, {4, 5}, u8" 幼児の「肥満」と「やせ」の新基準 "_sj},
+    {37, {7, 10}, u8" 1 まえがき "_sj},
+    {37, {9, 10}, u8" 2 幼児の身長と体重の入力・判定 "_sj},
+    {37, {11, 10}, u8" 0 終了 "_sj},
+    {33, {15, 20}, u8" 作業番号を入力して下さい。 "_sj},
+};
+
+}  // namespace
+
+Screen main_menu(Context& context) {
+  for (;;) {
+    context.console.clear_screen();
+    context.console.show_lines(kMenu);
+    switch (context.keyboard.read_key()) {
+      case '1':
+        return Screen::Preface;
+      case '2':
+        return Screen::EntryRun;
+      case '0':
+        return Screen::Afterword;
+      default:
+        context.console.beep();
+    }
+  }
+}
+
+void end_program(Context& context) { context.console.clear_screen(); }
+
+}  // namespace yoji

@@ -1,0 +1,39 @@
+#include "shell/program.hpp"
+
+#include "entry/questions.hpp"
+#include "shell/main_menu.hpp"
+
+namespace yoji {
+
+int run_program(Console& console, Keyboard& keyboard) {
+  Entry entry;
+  Context context{console, keyboard, entry};
+  Screen screen = Screen::Menu;
+  try {
+    while (screen != Screen::End) {
+      switch (screen) {
+        case Screen::Menu:
+          screen = main_menu(context);
+          break;
+        case Screen::Preface:
+          screen = Screen::Menu;
+          break;
+        case Screen::EntryRun:
+          screen = Screen::Menu;
+          break;
+        case Screen::Afterword:
+          screen = Screen::Menu;
+          break;
+        case Screen::End:
+          break;
+      }
+    }
+    end_program(context);
+  } catch (const EndOfInput&) {
+    // Input ended while the program waited: end at once, writing nothing more.
+  }
+  console.flush();
+  return 0;
+}
+
+}  // namespace yoji

@@ -1,0 +1,13 @@
+// The program's one loop over screen states.
+#pragma once
+
+#include "entry/keyboard.hpp"
+#include "shell/console.hpp"
+
+namespace yoji {
+
+// Runs the program from the main menu to its end on the given console and
+// keyboard; returns the exit code. Everything drawn is flushed before it returns.
+int run_program(Console& console, Keyboard& keyboard);
+
+}  // namespace yoji

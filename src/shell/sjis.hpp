@@ -1,0 +1,109 @@
+// Compile-time conversion of the program's texts from UTF-8 source to
+// Shift-JIS (code page 932, the mapping of Japanese PCs).
+//
+//   constexpr std::string_view title = u8"幼児の"_sj;
+//
+// gives the CP932 bytes of the literal; a character outside CP932 is a
+// compile error. Bytes that CP932 does not define are written as explicit
+// byte strings where they are used, never through this literal.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace yoji::sjis {
+
+struct CodePair {
+  char32_t unicode;
+  std::uint16_t cp932;
+};
+
+// Every double-byte code of CP932, keyed by Unicode code point.
+inline constexpr CodePair kTable[] = {
+#include "cp932_table.inc"
+};
+
+// Returns the UTF-8 sequence length for lead byte b; 0 for a byte that cannot lead.
+constexpr std::size_t utf8_length(char8_t b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// Returns the code point of the sequence at s[i]; assumes valid UTF-8 of length n.
+constexpr char32_t utf8_decode(const char8_t* s, std::size_t i, std::size_t n) {
+  if (n == 1) return s[i];
+  char32_t c = s[i] & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((s[i + k] & 0xC0) != 0x80) throw "malformed UTF-8 in a text";
+    c = (c << 6) | (s[i + k] & 0x3F);
+  }
+  return c;
+}
+
+// Returns the CP932 code of c: one byte (< 0x100) or a double-byte code.
+constexpr std::uint16_t to_cp932(char32_t c) {
+  if (c < 0x80) return static_cast<std::uint16_t>(c);
+  if (c >= 0xFF61 && c <= 0xFF9F) return static_cast<std::uint16_t>(c - 0xFF61 + 0xA1);
+  std::size_t lo = 0, hi = std::size(kTable);
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    if (kTable[mid].unicode < c) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == std::size(kTable) || kTable[lo].unicode != c) throw "character not in CP932";
+  return kTable[lo].cp932;
+}
+
+// A UTF-8 string literal held as a template argument.
+template <std::size_t N>
+struct Utf8Literal {
+  char8_t text[N]{};
+  consteval Utf8Literal(const char8_t (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  // Returns the CP932 byte count of the literal, without its terminating NUL.
+  constexpr std::size_t cp932_size() const {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i + 1 < N;) {
+      std::size_t n = utf8_length(text[i]);
+      if (n == 0) throw "malformed UTF-8 in a text";
+      out += to_cp932(utf8_decode(text, i, n)) > 0xFF ? 2 : 1;
+      i += n;
+    }
+    return out;
+  }
+};
+
+template <Utf8Literal L>
+struct Encoded {
+  static constexpr std::size_t size = L.cp932_size();
+  static constexpr std::array<char, size + 1> bytes = [] {
+    std::array<char, size + 1> out{};
+    std::size_t o = 0;
+    for (std::size_t i = 0; i + 1 < sizeof(L.text);) {
+      std::size_t n = utf8_length(L.text[i]);
+      std::uint16_t code = to_cp932(utf8_decode(L.text, i, n));
+      if (code > 0xFF) out[o++] = static_cast<char>(code >> 8);
+      out[o++] = static_cast<char>(code & 0xFF);
+      i += n;
+    }
+    return out;
+  }();
+};
+
+}  // namespace yoji::sjis
+
+namespace yoji::literals {
+
+// Returns the CP932 bytes of a UTF-8 literal, converted at compile time.
+template <sjis::Utf8Literal L>
+constexpr std::string_view operator""_sj() {
+  return {sjis::Encoded<L>::bytes.data(), sjis::Encoded<L>::size};
+}
+
+}  // namespace yoji::literals

@@ -1,0 +1,42 @@
+// Key decoding for the line editor: bytes as the terminal sends them become
+// whole keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace yoji {
+
+enum class KeyKind {
+  Char,        // one printable byte: ASCII or half-width katakana
+  DoubleByte,  // a Shift-JIS double-byte character
+  Backspace,   // 0x08 or 0x7F
+  Left,        // ESC [ D or ESC O D
+  Return,      // CR or LF, kept in bytes[0]
+  Ignored,     // any other control byte or escape sequence, consumed whole
+};
+
+struct Key {
+  KeyKind kind = KeyKind::Ignored;
+  std::uint8_t bytes[2] = {0, 0};  // the character's bytes for Char and DoubleByte
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct DecodedKey {
+  enum class Status { Complete, Incomplete };
+  Status status;
+  Key key;
+  std::size_t length = 0;  // bytes the key took from the front of the input
+};
+
+// Returns true for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
+constexpr bool is_sjis_lead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// Returns true for a byte that can end a Shift-JIS pair (0x40-0x7E, 0x80-0xFC).
+constexpr bool is_sjis_trail(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// Returns the key at the front of bytes, or Incomplete when more bytes are
+// needed to tell; with at_end, the bytes so far are all there will be.
+DecodedKey decode_key(std::string_view bytes, bool at_end);
+
+}  // namespace yoji

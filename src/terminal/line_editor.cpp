@@ -1,0 +1,43 @@
+#include "terminal/line_editor.hpp"
+
+namespace yoji {
+
+std::size_t LineEditor::last_character_length() const {
+  std::size_t i = 0;
+  std::size_t last = 0;
+  while (i < length_) {
+    const auto b = static_cast<std::uint8_t>(bytes_[i]);
+    last = (is_sjis_lead(b) && i + 1 < length_) ? 2 : 1;
+    i += last;
+  }
+  return last;
+}
+
+Edit LineEditor::feed(const Key& key) {
+  if (done_) return {};
+  switch (key.kind) {
+    case KeyKind::Char:
+    case KeyKind::DoubleByte: {
+      const std::size_t n = key.kind == KeyKind::Char ? 1 : 2;
+      if (length_ + n > kCapacity) return {Edit::Kind::Refused, {}, 0};
+      for (std::size_t i = 0; i < n; ++i) bytes_[length_ + i] = static_cast<char>(key.bytes[i]);
+      length_ += n;
+      return {Edit::Kind::Inserted, std::string_view(bytes_.data() + length_ - n, n), 0};
+    }
+    case KeyKind::Backspace:
+    case KeyKind::Left: {
+      if (length_ == 0) return {};
+      const std::size_t n = last_character_length();
+      length_ -= n;
+      return {Edit::Kind::Erased, {}, static_cast<int>(n)};
+    }
+    case KeyKind::Return:
+      done_ = true;
+      return {Edit::Kind::Ended, {}, 0};
+    case KeyKind::Ignored:
+      break;
+  }
+  return {};
+}
+
+}  // namespace yoji

@@ -1,0 +1,51 @@
+// The POSIX terminal layer: raw mode, the one restore path, signals, and the
+// file-descriptor input source and output sink that the program runs on.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "shell/console.hpp"
+#include "terminal/input_source.hpp"
+
+namespace yoji {
+
+// Saves the modes of terminal fd once and switches it to raw mode: keys one
+// at a time, no echo, Return as 13, Ctrl-C and Ctrl-Z still signals. Installs
+// the handlers that restore the modes on every way out. Returns false, and
+// changes nothing, when fd is not a terminal.
+bool start_terminal(int fd);
+
+// Puts the saved modes back; does nothing when none were saved. The normal
+// end, atexit, the signal handlers and end of input all come through here.
+// Async-signal-safe.
+void restore_terminal();
+
+// Reads keys from a file descriptor, through a small buffer of its own.
+class FdInputSource : public InputSource {
+ public:
+  explicit FdInputSource(int fd);
+  ReadResult read_byte(int timeout_ms) override;
+  bool is_terminal() const override { return terminal_; }
+  void discard_typed_ahead() override;
+
+ private:
+  int fd_;
+  bool terminal_;
+  std::array<unsigned char, 4096> buffer_{};
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Writes to a file descriptor, all bytes in order; write errors are not handled.
+class FdOutputSink : public OutputSink {
+ public:
+  explicit FdOutputSink(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace yoji
