@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps clang asan install clean
+.PHONY: all build run test deps clang asan install fuzz bench clean
 
 all: build
 
@@ -31,6 +31,12 @@ asan: deps
 
 install: build
 	cmake --install build --prefix $(PREFIX)
+
+fuzz:
+	fuzz/run
+
+bench:
+	bench/run
 
 clean:
 	rm -rf build build-debug build-clang build-gcc build-asan
