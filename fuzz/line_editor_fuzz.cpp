@@ -1,0 +1,163 @@
+// Fuzzes the key decoder and the line editor with arbitrary terminal bytes.
+//
+// The bytes are decoded twice: all at once, and one byte at a time as they
+// arrive from a terminal; both must give the same keys, and every complete
+// key takes at least one byte. The keys then drive the line editor, which is
+// checked against a list of the characters it holds: the line never exceeds
+// its capacity and an erase always takes one whole character.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/keys.hpp"
+#include "terminal/line_editor.hpp"
+
+namespace {
+
+using yoji::DecodedKey;
+using yoji::Edit;
+using yoji::Key;
+using yoji::KeyKind;
+
+void check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// Returns the decoding of the front of bytes after checking what every decoding promises.
+DecodedKey decode_checked(std::string_view bytes, bool at_end) {
+  const DecodedKey d = yoji::decode_key(bytes, at_end);
+  if (bytes.empty()) {
+    check(d.status == DecodedKey::Status::Incomplete, "no bytes make no key");
+    return d;
+  }
+  if (at_end) check(d.status == DecodedKey::Status::Complete, "at the end every key is complete");
+  if (d.status == DecodedKey::Status::Incomplete) return d;
+  check(d.length >= 1 && d.length <= bytes.size(), "a key takes at least one byte it was given");
+  const Key& k = d.key;
+  switch (k.kind) {
+    case KeyKind::Char:
+      check(d.length == 1 && (k.bytes[0] == static_cast<std::uint8_t>(bytes[0])),
+            "a char is its byte");
+      check((k.bytes[0] >= 0x20 && k.bytes[0] < 0x7F) || (k.bytes[0] >= 0xA1 && k.bytes[0] <= 0xDF),
+            "a char is printable");
+      break;
+    case KeyKind::DoubleByte:
+      check(d.length == 2 && yoji::is_sjis_lead(k.bytes[0]) && yoji::is_sjis_trail(k.bytes[1]),
+            "a double-byte character is a lead and a trail byte");
+      break;
+    case KeyKind::Return:
+      check(k.bytes[0] == 0x0D || k.bytes[0] == 0x0A, "Return is CR or LF");
+      break;
+    default:
+      break;
+  }
+  return d;
+}
+
+// Returns the keys of bytes decoded from the whole of them.
+std::vector<Key> keys_at_once(std::string_view bytes) {
+  std::vector<Key> keys;
+  for (;;) {
+    DecodedKey d = decode_checked(bytes, false);
+    if (d.status == DecodedKey::Status::Incomplete) break;
+    keys.push_back(d.key);
+    bytes.remove_prefix(d.length);
+  }
+  while (!bytes.empty()) {
+    DecodedKey d = decode_checked(bytes, true);
+    keys.push_back(d.key);
+    bytes.remove_prefix(d.length);
+  }
+  return keys;
+}
+
+// Returns the keys of bytes decoded as they arrive one at a time.
+std::vector<Key> keys_byte_by_byte(std::string_view bytes) {
+  std::vector<Key> keys;
+  std::string pending;
+  for (char b : bytes) {
+    pending.push_back(b);
+    for (;;) {
+      DecodedKey d = decode_checked(pending, false);
+      if (d.status == DecodedKey::Status::Incomplete) break;
+      keys.push_back(d.key);
+      pending.erase(0, d.length);
+    }
+  }
+  while (!pending.empty()) {
+    DecodedKey d = decode_checked(pending, true);
+    keys.push_back(d.key);
+    pending.erase(0, d.length);
+  }
+  return keys;
+}
+
+// Feeds keys to a line editor and checks it against the characters it should hold.
+void check_editor(const std::vector<Key>& keys) {
+  yoji::LineEditor editor;
+  editor.start();
+  std::vector<std::string> characters;
+  std::string expected;
+  for (const Key& key : keys) {
+    const Edit edit = editor.feed(key);
+    const std::size_t n = key.kind == KeyKind::DoubleByte ? 2 : 1;
+    switch (key.kind) {
+      case KeyKind::Char:
+      case KeyKind::DoubleByte: {
+        const std::string text(reinterpret_cast<const char*>(key.bytes), n);
+        if (expected.size() + n > yoji::LineEditor::kCapacity) {
+          check(edit.kind == Edit::Kind::Refused, "a character beyond the capacity is refused");
+        } else {
+          check(edit.kind == Edit::Kind::Inserted && edit.text == text, "a character is added");
+          characters.push_back(text);
+          expected += text;
+        }
+        break;
+      }
+      case KeyKind::Backspace:
+      case KeyKind::Left:
+        if (characters.empty()) {
+          check(edit.kind == Edit::Kind::None, "erasing an empty line does nothing");
+        } else {
+          check(edit.kind == Edit::Kind::Erased &&
+                    edit.columns == static_cast<int>(characters.back().size()),
+                "an erase takes the last whole character");
+          expected.resize(expected.size() - characters.back().size());
+          characters.pop_back();
+        }
+        break;
+      case KeyKind::Return:
+        check(edit.kind == Edit::Kind::Ended && editor.done(), "Return ends the line");
+        break;
+      case KeyKind::Ignored:
+        check(edit.kind == Edit::Kind::None, "an ignored key changes nothing");
+        break;
+    }
+    check(editor.line().size() <= yoji::LineEditor::kCapacity, "the line fits its capacity");
+    check(editor.line() == expected, "the line holds the characters typed and not erased");
+    if (editor.done()) {
+      check(editor.feed(Key{KeyKind::Char, {'1', 0}}).kind == Edit::Kind::None,
+            "a key after Return changes nothing");
+      editor.start();
+      characters.clear();
+      expected.clear();
+      check(editor.line().empty() && !editor.done(), "a new line starts empty");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<Key> keys = keys_at_once(bytes);
+  check(keys == keys_byte_by_byte(bytes), "split bytes decode to the same keys");
+  check_editor(keys);
+  return 0;
+}
