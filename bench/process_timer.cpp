@@ -1,0 +1,76 @@
+// Times whole processes side by side: each program in turn, many times, with
+// standard input from a file and standard output to /dev/null, so that both
+// see the same machine at the same moment.
+// Usage: process_timer RUNS INPUT PROGRAM...
+// Prints one line per program: "name median_us mean_us min_us" and then, for
+// two programs, "ratio <median of the first / median of the second>".
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Returns the microseconds one run of program took; exits on a failed run.
+double time_one_run(const char* program, const char* input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+    std::perror(program);
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s did not end with 0\n", program);
+    std::exit(1);
+  }
+  return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s RUNS INPUT PROGRAM...\n", argv[0]);
+    return 2;
+  }
+  const int runs = std::atoi(argv[1]);
+  const char* input = argv[2];
+  const int programs = argc - 3;
+  std::vector<std::vector<double>> times(programs);
+  for (int p = 0; p < programs; ++p) time_one_run(argv[3 + p], input);  // warm the caches
+  for (int r = 0; r < runs; ++r) {
+    for (int p = 0; p < programs; ++p) times[p].push_back(time_one_run(argv[3 + p], input));
+  }
+  std::vector<double> medians;
+  for (int p = 0; p < programs; ++p) {
+    auto& t = times[p];
+    std::sort(t.begin(), t.end());
+    const double median = t[t.size() / 2];
+    const double mean = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
+    medians.push_back(median);
+    std::string name = argv[3 + p];
+    name = name.substr(name.find_last_of('/') + 1);
+    std::printf("%s %.1f %.1f %.1f\n", name.c_str(), median, mean, t.front());
+  }
+  if (programs == 2) std::printf("ratio %.2f\n", medians[0] / medians[1]);
+  return 0;
+}
