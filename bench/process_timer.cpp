@@ -2,8 +2,8 @@
 // standard input from a file and standard output to /dev/null, so that both
 // see the same machine at the same moment.
 // Usage: process_timer RUNS INPUT PROGRAM...
-// Prints one line per program: "name median_us mean_us min_us" and then, for
-// two programs, "ratio <median of the first / median of the second>".
+// Prints one line per program: "name median_us mean_us min_us ratio", where
+// ratio is its median over the median of the last program.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = std::atoi(argv[1]);
+  if (runs < 1) {
+    std::fprintf(stderr, "RUNS must be at least 1\n");
+    return 2;
+  }
   const char* input = argv[2];
   const int programs = argc - 3;
   std::vector<std::vector<double>> times(programs);
@@ -60,17 +64,16 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     for (int p = 0; p < programs; ++p) times[p].push_back(time_one_run(argv[3 + p], input));
   }
-  std::vector<double> medians;
+  for (auto& t : times) std::sort(t.begin(), t.end());
+  const double last_median = times.back()[times.back().size() / 2];
   for (int p = 0; p < programs; ++p) {
-    auto& t = times[p];
-    std::sort(t.begin(), t.end());
+    const auto& t = times[p];
     const double median = t[t.size() / 2];
     const double mean = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
-    medians.push_back(median);
     std::string name = argv[3 + p];
     name = name.substr(name.find_last_of('/') + 1);
-    std::printf("%s %.1f %.1f %.1f\n", name.c_str(), median, mean, t.front());
+    std::printf("%s %.1f %.1f %.1f %.2f\n", name.c_str(), median, mean, t.front(),
+                median / last_median);
   }
-  if (programs == 2) std::printf("ratio %.2f\n", medians[0] / medians[1]);
   return 0;
 }
