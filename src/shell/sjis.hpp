@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace yoji::sjis {
@@ -95,6 +96,21 @@ struct Encoded {
     return out;
   }();
 };
+
+// Returns the CP932 bytes of UTF-8 text at run time, by the same conversion
+// as the literal; throws a const char* for text that CP932 cannot hold.
+inline std::string encode(std::u8string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = utf8_length(text[i]);
+    if (n == 0 || i + n > text.size()) throw "malformed UTF-8 in a text";
+    const std::uint16_t code = to_cp932(utf8_decode(text.data(), i, n));
+    if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+    i += n;
+  }
+  return out;
+}
 
 }  // namespace yoji::sjis
 
