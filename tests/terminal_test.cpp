@@ -8,10 +8,10 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
 using test::PtyProgram;
 
-const std::string kPrompt(u8" 作業番号を入力して下さい。 "_sj);
+constexpr std::string_view kPromptText = sj<u8" 作業番号を入力して下さい。 ">;
+const std::string kPrompt(kPromptText);
 
 TEST(Terminal, RawModeWithoutEchoAndWithSignals) {
   PtyProgram program({YOJI_PROGRAM});
