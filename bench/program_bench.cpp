@@ -18,10 +18,8 @@
 
 namespace {
 
-using namespace yoji::literals;
-
 // The prompt of the echo of the entered data: a run got through its questions.
-constexpr std::string_view kEchoPrompt = u8"RETキーを押して下さい。"_sj;
+constexpr std::string_view kEchoPrompt = yoji::sj<u8"RETキーを押して下さい。">;
 
 // Returns the bytes of bench/keys/<name>.
 std::string session_keys(const std::string& name) {
