@@ -1,0 +1,42 @@
+// Runs the whole program in memory for tests: keys in, bytes out.
+#pragma once
+
+#include <string>
+
+#include "entry/keyboard.hpp"
+#include "shell/console.hpp"
+#include "shell/program.hpp"
+#include "shell/sjis.hpp"
+#include "terminal/input_source.hpp"
+
+namespace yoji::test {
+
+struct Session {
+  std::string output;  // every byte the program wrote
+  int code;            // the exit code
+  std::size_t writes;  // write calls to the terminal
+};
+
+// Runs the program on keys until it ends (at the latest at end of input).
+inline Session run_keys(const std::string& keys) {
+  StringSource source(keys);
+  StringSink sink;
+  Console console(sink);
+  Keyboard keyboard(source, console);
+  const int code = run_program(console, keyboard);
+  return {sink.text, code, sink.writes};
+}
+
+// Returns the bytes of one pass of the main menu up to its key.
+inline std::string menu_pass() {
+  const std::string e = "\x1b";
+  std::string s = e + "[2J";
+  s += e + "[37m" + e + "[4;5H" + std::string(sj<u8" 幼児の「肥満」と「やせ」の新基準 ">);
+  s += e + "[37m" + e + "[7;10H" + std::string(sj<u8" 1 まえがき ">);
+  s += e + "[37m" + e + "[9;10H" + std::string(sj<u8" 2 幼児の身長と体重の入力・判定 ">);
+  s += e + "[37m" + e + "[11;10H" + std::string(sj<u8" 0 終了 ">);
+  s += e + "[33m" + e + "[15;20H" + std::string(sj<u8" 作業番号を入力して下さい。 ">);
+  return s;
+}
+
+}  // namespace yoji::test

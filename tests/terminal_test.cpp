@@ -1,0 +1,80 @@
+// The program on a pseudo-terminal: raw mode, echo, and the terminal's modes
+// restored on every way out.
+#include <gtest/gtest.h>
+
+#include "pty_harness.hpp"
+#include "shell/sjis.hpp"
+
+namespace yoji {
+namespace {
+
+using test::PtyProgram;
+
+constexpr std::string_view kPromptText = sj<u8" 作業番号を入力して下さい。 ">;
+const std::string kPrompt(kPromptText);
+
+TEST(Terminal, RawModeWithoutEchoAndWithSignals) {
+  PtyProgram program({YOJI_PROGRAM});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.wait_for(kPrompt));
+  ASSERT_TRUE(program.wait_for_modes([](const termios& t) { return !(t.c_lflag & ICANON); }));
+  const termios raw = program.modes();
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+  EXPECT_FALSE(raw.c_iflag & ICRNL);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  program.send("\x03");
+  program.wait_exit();
+}
+
+TEST(Terminal, TheProgramEchoesTheKeyAtTheCursor) {
+  PtyProgram program({YOJI_PROGRAM});
+  ASSERT_TRUE(program.wait_for(kPrompt));
+  program.send("3");
+  // The echo, then the bell and the menu drawn again.
+  ASSERT_TRUE(program.wait_for(kPrompt + "3\x07\x1b[2J"));
+  ASSERT_TRUE(program.wait_for(kPrompt, program.output().find("3\x07") + 1));
+  program.send("\r");
+  ASSERT_TRUE(program.wait_for(kPrompt + "\r\x07"));
+  program.send("\x03");
+  program.wait_exit();
+}
+
+TEST(Terminal, CtrlCEndsWithZeroRestoresAndWritesNothingMore) {
+  PtyProgram program({YOJI_PROGRAM});
+  ASSERT_TRUE(program.wait_for(kPrompt));
+  ASSERT_TRUE(program.wait_for_modes([](const termios& t) { return !(t.c_lflag & ICANON); }));
+  program.send("\x03");
+  const auto status = program.wait_exit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+  EXPECT_EQ(program.output().size(), program.output().find(kPrompt) + kPrompt.size());
+}
+
+TEST(Terminal, SigtermRestoresAndEndsByTheSignal) {
+  PtyProgram program({YOJI_PROGRAM});
+  ASSERT_TRUE(program.wait_for(kPrompt));
+  ASSERT_TRUE(program.wait_for_modes([](const termios& t) { return !(t.c_lflag & ICANON); }));
+  program.signal(SIGTERM);
+  const auto status = program.wait_exit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+}
+
+TEST(Terminal, EndOfInputEndsWithZero) {
+  // Not the controlling terminal: the hang-up is only the end of input.
+  PtyProgram program({YOJI_PROGRAM}, false);
+  ASSERT_TRUE(program.wait_for(kPrompt));
+  program.hang_up();
+  const auto status = program.wait_exit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+}  // namespace
+}  // namespace yoji
