@@ -13,8 +13,6 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
-
 std::string at(std::string_view attribute, int row, int column, std::string_view text = {}) {
   return "\x1b[" + std::string(attribute) + "m\x1b[" + std::to_string(row) + ";" +
          std::to_string(column) + "H" + std::string(text);
@@ -34,18 +32,18 @@ std::string attempt(int row, int column, int width) {
 std::string question_lines(int n) {
   switch (n) {
     case 1:
-      return at("33", 14, 15, u8"Ｑ. 幼児の性別を入力して下さい。"_sj) +
-             at("36", 16, 31, u8" 男の子=====>1"_sj) + at("36", 17, 31, u8" 女の子=====>2"_sj) +
-             at("0", 19, 28, u8"番号をどうぞ－－＞（  ） "_sj);
+      return at("33", 14, 15, sj<u8"Ｑ. 幼児の性別を入力して下さい。">) +
+             at("36", 16, 31, sj<u8" 男の子=====>1">) + at("36", 17, 31, sj<u8" 女の子=====>2">) +
+             at("0", 19, 28, sj<u8"番号をどうぞ－－＞（  ） ">);
     case 2:
-      return at("33", 14, 28, u8"Ｑ. おいくつになります？"_sj) +
-             at("0", 17, 28, u8" お歳をどうぞ－－＞（  ） 歳"_sj);
+      return at("33", 14, 28, sj<u8"Ｑ. おいくつになります？">) +
+             at("0", 17, 28, sj<u8" お歳をどうぞ－－＞（  ） 歳">);
     case 3:
-      return at("33", 14, 15, u8"Ｑ. お子さんの身長は？"_sj) +
-             at("0", 19, 29, u8" 身長の入力(㌢)-->(     )CM"_sj);
+      return at("33", 14, 15, sj<u8"Ｑ. お子さんの身長は？">) +
+             at("0", 19, 29, sj<u8" 身長の入力(㌢)-->(     )CM">);
     default:
-      return at("33", 14, 27, u8"Ｑ. お子さんの体重は？"_sj) +
-             at("0", 17, 28, u8" 体重の入力("_sj) + std::string("\x87\x00", 2) + ")---->(     )KG";
+      return at("33", 14, 27, sj<u8"Ｑ. お子さんの体重は？">) +
+             at("0", 17, 28, sj<u8" 体重の入力(">) + std::string("\x87\x00", 2) + ")---->(     )KG";
   }
 }
 

@@ -14,7 +14,6 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
 using enum Category;
 
 std::string at(std::string_view attribute, int row, int column, std::string_view text) {
@@ -22,14 +21,14 @@ std::string at(std::string_view attribute, int row, int column, std::string_view
          std::to_string(column) + "H" + std::string(text);
 }
 
-const std::string kPrompt = at("33", 21, 16, u8"RETキーを押して下さい。"_sj);
-const std::string kMedical = at("0", 15, 12, u8" 医療機関での診察が必要 !! "_sj);
+const std::string kPrompt = at("33", 21, 16, sj<u8"RETキーを押して下さい。">);
+const std::string kMedical = at("0", 15, 12, sj<u8" 医療機関での診察が必要 !! ">);
 
 // The screen up to the first prompt: height and weight as the program shows them.
 std::string screen(bool bell, std::string_view attribute, std::string_view height,
                    std::string_view weight, std::string_view closing, bool medical) {
-  return std::string("\x1b[2J") + (bell ? "\a" : "") + at(attribute, 10, 10, u8" 身長"_sj) +
-         std::string(height) + std::string(u8" cmのお子さんの体重 "_sj) + std::string(weight) +
+  return std::string("\x1b[2J") + (bell ? "\a" : "") + at(attribute, 10, 10, sj<u8" 身長">) +
+         std::string(height) + std::string(sj<u8" cmのお子さんの体重 ">) + std::string(weight) +
          std::string(closing) + (medical ? kMedical : "") + kPrompt;
 }
 
@@ -63,12 +62,12 @@ struct Case {
 
 TEST(ShowResultScreen, DrawsEachCategoryThenWaitsForReturn) {
   const Case cases[] = {
-      {TooHeavy, true, "5;31", u8"kgは太り過ぎています。"_sj, true},
-      {SomewhatTooHeavy, true, "5;33", u8"kgはやや太り過ぎです。"_sj, false},
-      {Plumpish, false, "32", u8"kgは太りぎみです。"_sj, false},
-      {Standard, false, "0", u8"kgは標準体重にあります。"_sj, false},
-      {Thin, false, "5;33", u8"kgはやせています。"_sj, false},
-      {TooThin, true, "5;31", u8"kgはやせ過ぎです。"_sj, true},
+      {TooHeavy, true, "5;31", sj<u8"kgは太り過ぎています。">, true},
+      {SomewhatTooHeavy, true, "5;33", sj<u8"kgはやや太り過ぎです。">, false},
+      {Plumpish, false, "32", sj<u8"kgは太りぎみです。">, false},
+      {Standard, false, "0", sj<u8"kgは標準体重にあります。">, false},
+      {Thin, false, "5;33", sj<u8"kgはやせています。">, false},
+      {TooThin, true, "5;31", sj<u8"kgはやせ過ぎです。">, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.category));
@@ -84,7 +83,7 @@ TEST(ShowResultScreen, LongestStandardLineEndsInColumn67) {
   const Shown r = show(
       "\r", [](Context& context) { return show_result_screen(context, Standard, 117.5, 35.0); });
   constexpr std::string_view line =
-      u8" 身長117.5 cmのお子さんの体重 35.0kgは標準体重にあります。"_sj;
+      sj<u8" 身長117.5 cmのお子さんの体重 35.0kgは標準体重にあります。">;
   EXPECT_EQ(10 + line.size() - 1, 67u);
   EXPECT_NE(r.output.find(line), std::string::npos);
 }
@@ -98,7 +97,7 @@ TEST(WaitForReturnKey, WritesThePromptAgainForEveryOtherKey) {
 }
 
 TEST(JudgeEntry, SaysWhenNoStandardWeightCanJudgeTheWeight) {
-  const std::string_view closing = u8"kgは標準体重表で判定できません。"_sj;
+  const std::string_view closing = sj<u8"kgは標準体重表で判定できません。">;
   const Shown light = show("\r", judge_entry, Entry{Sex::Boy, 1, 117.5, 2.0});
   EXPECT_EQ(light.output, screen(true, "0", "117.5", "2.0", closing, false));
   EXPECT_EQ(light.next, Screen::Menu);
@@ -109,7 +108,7 @@ TEST(JudgeEntry, SaysWhenNoStandardWeightCanJudgeTheWeight) {
 
 TEST(JudgeEntry, ShowsTheChildsOwnHeightWhenALowerRowJudges) {
   const Shown r = show("\r", judge_entry, Entry{Sex::Boy, 1, 100.0, 5.04});
-  EXPECT_EQ(r.output, screen(true, "5;31", "100.0", "5.04", u8"kgはやせ過ぎです。"_sj, true));
+  EXPECT_EQ(r.output, screen(true, "5;31", "100.0", "5.04", sj<u8"kgはやせ過ぎです。">, true));
 }
 
 }  // namespace

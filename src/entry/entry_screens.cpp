@@ -10,8 +10,6 @@
 
 namespace yoji {
 
-using namespace yoji::literals;
-
 namespace {
 
 // A banner line put together from runs of half-width blanks and texts, so
@@ -45,8 +43,8 @@ constexpr BannerText banner_text(std::initializer_list<Piece> pieces) {
 }
 
 // The block letters KOV, "■" being two columns wide.
-constexpr std::string_view kBlock = u8"■"_sj;
-constexpr std::string_view kBlocks = u8"■■■"_sj;
+constexpr std::string_view kBlock = sj<u8"■">;
+constexpr std::string_view kBlocks = sj<u8"■■■">;
 
 constexpr BannerText kLetters[] = {
     banner_text({blanks(6), text(kBlock), blanks(6), text(kBlock), blanks(4), text(kBlocks),
@@ -69,14 +67,14 @@ static_assert(kLetters[3].view().substr(39, 11) == "FOR INFANT.");
 static_assert(kLetters[4].view().substr(39, 6) == "PERT 2");
 
 constexpr BannerText kAgeNote =
-    banner_text({blanks(6), text(u8"備考：年齢入力は男女共１歳から５歳まで"_sj), blanks(14)});
+    banner_text({blanks(6), text(sj<u8"備考：年齢入力は男女共１歳から５歳まで">), blanks(14)});
 constexpr BannerText kHeightNote =
-    banner_text({blanks(12), text(u8"身長入力は７０．１－１１７．５cm"_sj), blanks(13)});
+    banner_text({blanks(12), text(sj<u8"身長入力は７０．１－１１７．５cm">), blanks(13)});
 static_assert(kAgeNote.size == 58 && kHeightNote.size == 57);
 
 constexpr ScreenLine kBanner[] = {
-    {32, {1, 10}, u8"幼児の「肥満」と「やせ」の簡易判定"_sj},
-    {37, {3, 10}, u8" 1997-11-4 厚生省中央児童福祉審議会の新基準"_sj},
+    {32, {1, 10}, sj<u8"幼児の「肥満」と「やせ」の簡易判定">},
+    {37, {3, 10}, sj<u8" 1997-11-4 厚生省中央児童福祉審議会の新基準">},
     {37, {4, 10}, kLetters[0].view()},
     {37, {5, 10}, kLetters[1].view()},
     {37, {6, 10}, kLetters[2].view()},
@@ -87,23 +85,23 @@ constexpr ScreenLine kBanner[] = {
 };
 
 constexpr ScreenLine kInstructions[] = {
-    {{7, 32}, {11, 19}, u8"ご面倒ですが，幼児の身長／体重を入力して下さい"_sj},
-    {32, {21, 19}, u8"（注）←キーで訂正,リターン・キーでＯＫ"_sj},
+    {{7, 32}, {11, 19}, sj<u8"ご面倒ですが，幼児の身長／体重を入力して下さい">},
+    {32, {21, 19}, sj<u8"（注）←キーで訂正,リターン・キーでＯＫ">},
 };
 
 constexpr ScreenLine kAnnouncement[] = {
-    {0, {14, 16}, u8"ただいま入力された幼児の身長と体重のデータ"_sj},
-    {0, {16, 16}, u8"から「肥満」か？「やせ」か？の判定をいたします。"_sj},
-    {33, {18, 16}, u8"RET して下さい。"_sj},
+    {0, {14, 16}, sj<u8"ただいま入力された幼児の身長と体重のデータ">},
+    {0, {16, 16}, sj<u8"から「肥満」か？「やせ」か？の判定をいたします。">},
+    {33, {18, 16}, sj<u8"RET して下さい。">},
 };
 
 // Written between the sex and the age, and between the height and the weight.
-constexpr std::string_view kEchoSeparator = u8"・"_sj;
-constexpr ScreenLine kEchoPrompt{33, {21, 10}, u8"RETキーを押して下さい。"_sj};
+constexpr std::string_view kEchoSeparator = sj<u8"・">;
+constexpr ScreenLine kEchoPrompt{33, {21, 10}, sj<u8"RETキーを押して下さい。">};
 
 // The frame leaves columns 3 to 30 inside it; echo line 2 with a height of six
 // characters and a weight of five must fit there.
-static_assert(u8"[身長"_sj.size() + 6 + 2 + kEchoSeparator.size() + u8"体重"_sj.size() + 5 + 3 <=
+static_assert(sj<u8"[身長">.size() + 6 + 2 + kEchoSeparator.size() + sj<u8"体重">.size() + 5 + 3 <=
               28);
 
 }  // namespace
@@ -144,10 +142,10 @@ void show_entry_echo(Context& context) {
   console.clear_screen();
   console.draw_star_frame(33, {3, 0}, 4, 16);
   console.show_at(0, {4, 3},
-                  {u8"["_sj, display_name(*entry.sex), kEchoSeparator, *entry.age, u8"歳]"_sj});
+                  {sj<u8"[">, display_name(*entry.sex), kEchoSeparator, *entry.age, sj<u8"歳]">});
   console.show_at(0, {5, 3},
-                  {u8"[身長"_sj, *entry.height, u8"cm"_sj, kEchoSeparator, u8"体重"_sj,
-                   *entry.weight, u8"kg]"_sj});
+                  {sj<u8"[身長">, *entry.height, sj<u8"cm">, kEchoSeparator, sj<u8"体重">,
+                   *entry.weight, sj<u8"kg]">});
   console.show_lines({&kEchoPrompt, 1});
   context.keyboard.read_key();
 }

@@ -8,18 +8,16 @@
 
 namespace yoji {
 
-using namespace yoji::literals;
-
 namespace {
 
-constexpr std::string_view kBoyName = u8"男の子"_sj;
-constexpr std::string_view kGirlName = u8"女の子"_sj;
+constexpr std::string_view kBoyName = sj<u8"男の子">;
+constexpr std::string_view kGirlName = sj<u8"女の子">;
 
 // The weight prompt. Where the height prompt has its unit sign, it holds the
 // two bytes 0x87 0x00, which CP932 does not define; they are written as they are.
-constexpr std::string_view kWeightPromptStart = u8" 体重の入力("_sj;
+constexpr std::string_view kWeightPromptStart = sj<u8" 体重の入力(">;
 constexpr std::string_view kWeightPromptUnit{"\x87\x00", 2};  // bytes 0x87 0x00
-constexpr std::string_view kWeightPromptEnd = u8")---->(     )KG"_sj;
+constexpr std::string_view kWeightPromptEnd = sj<u8")---->(     )KG">;
 constexpr auto kWeightPromptBytes = [] {
   std::array<char, kWeightPromptStart.size() + kWeightPromptUnit.size() + kWeightPromptEnd.size()>
       bytes{};
@@ -33,21 +31,21 @@ constexpr std::string_view kWeightPrompt{kWeightPromptBytes.data(), kWeightPromp
 static_assert(kWeightPrompt.size() == 29);
 
 constexpr ScreenLine kSexLines[] = {
-    {33, {14, 15}, u8"Ｑ. 幼児の性別を入力して下さい。"_sj},
-    {36, {16, 31}, u8" 男の子=====>1"_sj},
-    {36, {17, 31}, u8" 女の子=====>2"_sj},
-    {0, {19, 28}, u8"番号をどうぞ－－＞（  ） "_sj},
+    {33, {14, 15}, sj<u8"Ｑ. 幼児の性別を入力して下さい。">},
+    {36, {16, 31}, sj<u8" 男の子=====>1">},
+    {36, {17, 31}, sj<u8" 女の子=====>2">},
+    {0, {19, 28}, sj<u8"番号をどうぞ－－＞（  ） ">},
 };
 constexpr ScreenLine kAgeLines[] = {
-    {33, {14, 28}, u8"Ｑ. おいくつになります？"_sj},
-    {0, {17, 28}, u8" お歳をどうぞ－－＞（  ） 歳"_sj},
+    {33, {14, 28}, sj<u8"Ｑ. おいくつになります？">},
+    {0, {17, 28}, sj<u8" お歳をどうぞ－－＞（  ） 歳">},
 };
 constexpr ScreenLine kHeightLines[] = {
-    {33, {14, 15}, u8"Ｑ. お子さんの身長は？"_sj},
-    {0, {19, 29}, u8" 身長の入力(㌢)-->(     )CM"_sj},
+    {33, {14, 15}, sj<u8"Ｑ. お子さんの身長は？">},
+    {0, {19, 29}, sj<u8" 身長の入力(㌢)-->(     )CM">},
 };
 constexpr ScreenLine kWeightLines[] = {
-    {33, {14, 27}, u8"Ｑ. お子さんの体重は？"_sj},
+    {33, {14, 27}, sj<u8"Ｑ. お子さんの体重は？">},
     {0, {17, 28}, kWeightPrompt},
 };
 

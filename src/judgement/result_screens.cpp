@@ -4,8 +4,6 @@
 
 namespace yoji {
 
-using namespace yoji::literals;
-
 namespace {
 
 // How each category's screen differs from the others.
@@ -18,21 +16,21 @@ struct ResultScreen {
 
 // In the order of Category.
 constexpr ResultScreen kResultScreens[] = {
-    {true, {5, 31}, u8"kgは太り過ぎています。"_sj, true},
-    {true, {5, 33}, u8"kgはやや太り過ぎです。"_sj, false},
-    {false, 32, u8"kgは太りぎみです。"_sj, false},
-    {false, 0, u8"kgは標準体重にあります。"_sj, false},
-    {false, {5, 33}, u8"kgはやせています。"_sj, false},
-    {true, {5, 31}, u8"kgはやせ過ぎです。"_sj, true},
+    {true, {5, 31}, sj<u8"kgは太り過ぎています。">, true},
+    {true, {5, 33}, sj<u8"kgはやや太り過ぎです。">, false},
+    {false, 32, sj<u8"kgは太りぎみです。">, false},
+    {false, 0, sj<u8"kgは標準体重にあります。">, false},
+    {false, {5, 33}, sj<u8"kgはやせています。">, false},
+    {true, {5, 31}, sj<u8"kgはやせ過ぎです。">, true},
 };
 
 constexpr Position kResultLine{10, 10};
-constexpr std::string_view kHeightText = u8" 身長"_sj;
-constexpr std::string_view kWeightText = u8" cmのお子さんの体重 "_sj;
-constexpr ScreenLine kMedicalLine{0, {15, 12}, u8" 医療機関での診察が必要 !! "_sj};
-constexpr ScreenLine kReturnPrompt{33, {21, 16}, u8"RETキーを押して下さい。"_sj};
+constexpr std::string_view kHeightText = sj<u8" 身長">;
+constexpr std::string_view kWeightText = sj<u8" cmのお子さんの体重 ">;
+constexpr ScreenLine kMedicalLine{0, {15, 12}, sj<u8" 医療機関での診察が必要 !! ">};
+constexpr ScreenLine kReturnPrompt{33, {21, 16}, sj<u8"RETキーを押して下さい。">};
 
-constexpr std::string_view kNoResult = u8"kgは標準体重表で判定できません。"_sj;
+constexpr std::string_view kNoResult = sj<u8"kgは標準体重表で判定できません。">;
 // The longest line (a height of 6 characters, a weight of 5) ends in column 80 or before.
 static_assert(kResultLine.column - 1 + kHeightText.size() + 6 + kWeightText.size() + 5 +
                   kNoResult.size() <=
