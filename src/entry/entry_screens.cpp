@@ -33,6 +33,7 @@ constexpr Piece text(std::string_view t) {
   return {0, t};
 }
 
+// Returns the pieces one after the other; fails to compile past 64 bytes.
 constexpr BannerText banner_text(std::initializer_list<Piece> pieces) {
   BannerText line;
   for (const Piece& piece : pieces) {
