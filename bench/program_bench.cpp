@@ -63,5 +63,5 @@ void BM_afterword_session(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_full_run);
-BENCHMARK(BM_afterword_session);
+BENCHMARK(BM_full_run)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_afterword_session)->Unit(benchmark::kMicrosecond);
