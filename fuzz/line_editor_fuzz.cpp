@@ -4,7 +4,9 @@
 // arrive from a terminal; both must give the same keys, and every complete
 // key takes at least one byte. The keys then drive the line editor, which is
 // checked against a list of the characters it holds: the line never exceeds
-// its capacity and an erase always takes one whole character.
+// its capacity and an erase always takes one whole character. Last, the same
+// bytes are typed into the keyboard as on a terminal: what its echo leaves on
+// the screen must be the line it returns.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entry/keyboard.hpp"
+#include "shell/console.hpp"
+#include "terminal/input_source.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/line_editor.hpp"
 
@@ -152,6 +157,44 @@ void check_editor(const std::vector<Key>& keys) {
   }
 }
 
+// Returns the bytes that an echo leaves on one screen line: printable bytes
+// are added, BS blank BS takes back one column, bell, CR and LF move nothing.
+std::string shown_by(std::string_view echo) {
+  std::string shown;
+  for (std::size_t i = 0; i < echo.size(); ++i) {
+    if (echo.substr(i, 3) == "\x08 \x08") {
+      check(!shown.empty(), "the echo erases only what it showed");
+      shown.pop_back();
+      i += 2;
+    } else if (echo[i] != '\x07' && echo[i] != '\r' && echo[i] != '\n') {
+      check(static_cast<std::uint8_t>(echo[i]) >= 0x20, "the echo shows no other control byte");
+      shown.push_back(echo[i]);
+    }
+  }
+  return shown;
+}
+
+// Types bytes into the keyboard as on a terminal, line after line, and
+// checks each line's echo against the line.
+void check_echo(std::string_view bytes) {
+  yoji::StringSink sink;
+  yoji::Console console(sink);
+  yoji::StringSource source{std::string(bytes), true};
+  yoji::Keyboard keyboard(source, console);
+  try {
+    for (;;) {
+      const std::size_t start = sink.text.size();
+      const std::string line = keyboard.read_line(0);
+      console.flush();
+      check(line.size() <= yoji::LineEditor::kCapacity, "a typed line fits its capacity");
+      check(line.find_first_of("\r\n") == std::string::npos, "a line holds no CR or LF");
+      check(shown_by(std::string_view(sink.text).substr(start)) == line,
+            "the screen shows the line typed");
+    }
+  } catch (const yoji::EndOfInput&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -159,5 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Key> keys = keys_at_once(bytes);
   check(keys == keys_byte_by_byte(bytes), "split bytes decode to the same keys");
   check_editor(keys);
+  check_echo(bytes);
   return 0;
 }
