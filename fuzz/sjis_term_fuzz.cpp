@@ -1,0 +1,195 @@
+// Fuzzes sjis-term's two converters with arbitrary bytes, each fed whole, one
+// byte per read, and (up to kSplitAll bytes) in two reads split at every
+// position: how the bytes are split must never change the result.
+//
+// Program to terminal: the output is well-formed UTF-8, and text of
+// printable bytes and whole pairs takes as many terminal cells as the program
+// gives it columns (on a narrow terminal, where the C library's widths hold).
+// Keyboard to program: the output is Shift-JIS the program can read, and
+// every byte below 0x80 (keys, control bytes, escape sequences) gets through
+// in order, whatever broken UTF-8 stands around it.
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <string_view>
+
+#include "convert.hpp"
+
+namespace {
+
+using sjis_term::Ambiguous;
+
+// Inputs up to this length are also split in two at every position.
+constexpr std::size_t kSplitAll = 64;
+
+void check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string screen(std::string_view bytes, Ambiguous ambiguous) {
+  sjis_term::ScreenDecoder decoder(ambiguous);
+  std::string out;
+  decoder.feed(bytes, out);
+  decoder.finish(out);
+  return out;
+}
+
+std::string screen_split(std::string_view bytes, std::size_t at, Ambiguous ambiguous) {
+  sjis_term::ScreenDecoder decoder(ambiguous);
+  std::string out;
+  decoder.feed(bytes.substr(0, at), out);
+  decoder.feed(bytes.substr(at), out);
+  decoder.finish(out);
+  return out;
+}
+
+std::string screen_bytewise(std::string_view bytes, Ambiguous ambiguous) {
+  sjis_term::ScreenDecoder decoder(ambiguous);
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) decoder.feed(bytes.substr(i, 1), out);
+  decoder.finish(out);
+  return out;
+}
+
+std::string keyboard(std::string_view bytes) {
+  sjis_term::KeyboardEncoder encoder;
+  std::string out;
+  encoder.feed(bytes, out);
+  return out;
+}
+
+std::string keyboard_split(std::string_view bytes, std::size_t at) {
+  sjis_term::KeyboardEncoder encoder;
+  std::string out;
+  encoder.feed(bytes.substr(0, at), out);
+  encoder.feed(bytes.substr(at), out);
+  return out;
+}
+
+std::string keyboard_bytewise(std::string_view bytes) {
+  sjis_term::KeyboardEncoder encoder;
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) encoder.feed(bytes.substr(i, 1), out);
+  return out;
+}
+
+// Returns true when utf8 is well-formed UTF-8 (NUL bytes included).
+bool is_well_formed(std::string_view utf8) {
+  std::mbstate_t state{};
+  while (!utf8.empty()) {
+    wchar_t c = 0;
+    const std::size_t n = std::mbrtowc(&c, utf8.data(), utf8.size(), &state);
+    if (n > utf8.size()) return false;
+    utf8.remove_prefix(n == 0 ? 1 : n);
+  }
+  return true;
+}
+
+// Returns the terminal cells of UTF-8 text by the C library's widths, or -1
+// when the text is not well-formed UTF-8 or holds a character of no width.
+int cells_of(std::string_view utf8) {
+  std::mbstate_t state{};
+  int cells = 0;
+  while (!utf8.empty()) {
+    wchar_t c = 0;
+    const std::size_t n = std::mbrtowc(&c, utf8.data(), utf8.size(), &state);
+    if (n == 0 || n > utf8.size()) return -1;
+    const int width = wcwidth(c);
+    if (width < 0) return -1;
+    cells += width;
+    utf8.remove_prefix(n);
+  }
+  return cells;
+}
+
+// Returns the columns the program gives bytes, when they are all printable
+// single bytes and whole pairs; -1 otherwise.
+int columns_of(std::string_view sjis) {
+  int columns = 0;
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(sjis[i]);
+    if (sjis_term::is_lead_byte(b)) {
+      if (i + 1 >= sjis.size() || !sjis_term::is_trail_byte(static_cast<std::uint8_t>(sjis[i + 1])))
+        return -1;
+      columns += 2;
+      ++i;
+    } else if (b < 0x20 || b == 0x7F) {
+      return -1;
+    } else {
+      columns += 1;
+    }
+  }
+  return columns;
+}
+
+void check_screen(std::string_view bytes) {
+  for (const Ambiguous ambiguous : {Ambiguous::Narrow, Ambiguous::Wide}) {
+    const std::string whole = screen(bytes, ambiguous);
+    check(screen_bytewise(bytes, ambiguous) == whole, "one byte per read shows the same");
+    for (std::size_t at = 0; bytes.size() <= kSplitAll && at <= bytes.size(); ++at) {
+      check(screen_split(bytes, at, ambiguous) == whole, "a split read shows the same");
+    }
+    check(is_well_formed(whole), "the terminal gets well-formed UTF-8");
+    if (ambiguous == Ambiguous::Narrow) {
+      const int columns = columns_of(bytes);
+      if (columns >= 0) check(cells_of(whole) == columns, "every column of the program holds");
+    }
+  }
+}
+
+void check_keyboard(std::string_view bytes) {
+  const std::string whole = keyboard(bytes);
+  check(keyboard_bytewise(bytes) == whole, "one byte per read sends the same");
+  for (std::size_t at = 0; bytes.size() <= kSplitAll && at <= bytes.size(); ++at) {
+    check(keyboard_split(bytes, at) == whole, "a split read sends the same");
+  }
+  std::string ascii_in;
+  for (const char c : bytes) {
+    if (static_cast<std::uint8_t>(c) < 0x80) ascii_in.push_back(c);
+  }
+  std::string ascii_out;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(whole[i]);
+    if (sjis_term::is_lead_byte(b)) {
+      check(i + 1 < whole.size(), "a pair is sent whole");
+      const auto trail = static_cast<std::uint8_t>(whole[i + 1]);
+      check(sjis_term::decode_pair(b, trail).has_value(), "a pair sent is one CP932 defines");
+      ++i;
+    } else if (b < 0x80) {
+      ascii_out.push_back(whole[i]);
+    } else {
+      check(b >= 0xA1 && b <= 0xDF, "a single byte sent is ASCII or half-width katakana");
+    }
+  }
+  check(ascii_out == ascii_in, "every byte below 0x80 gets through in order");
+}
+
+void check_cursor_report(std::string_view bytes) {
+  const auto report = sjis_term::find_cursor_report(bytes);
+  if (!report) return;
+  check(report->start + report->length <= bytes.size() && bytes[report->start] == '\x1b' &&
+            bytes[report->start + report->length - 1] == 'R',
+        "a cursor report is ESC ... R inside the bytes");
+  check(report->row >= 0 && report->column >= 0, "a cursor report has no negative numbers");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  check(std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr, "the C.UTF-8 locale is there");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  check_screen(bytes);
+  check_keyboard(bytes);
+  check_cursor_report(bytes);
+  return 0;
+}
