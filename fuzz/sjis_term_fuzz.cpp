@@ -7,7 +7,8 @@
 // gives it columns (on a narrow terminal, where the C library's widths hold).
 // Keyboard to program: the output is Shift-JIS the program can read, and
 // every byte below 0x80 (keys, control bytes, escape sequences) gets through
-// in order, whatever broken UTF-8 stands around it.
+// in order, whatever broken UTF-8 stands around it; the only other bytes
+// below 0x80 are the single-byte forms of ¥ and ‾.
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -153,7 +154,7 @@ void check_keyboard(std::string_view bytes) {
   for (const char c : bytes) {
     if (static_cast<std::uint8_t>(c) < 0x80) ascii_in.push_back(c);
   }
-  std::string ascii_out;
+  std::size_t matched = 0;  // bytes of ascii_in found in the output so far
   for (std::size_t i = 0; i < whole.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(whole[i]);
     if (sjis_term::is_lead_byte(b)) {
@@ -162,12 +163,17 @@ void check_keyboard(std::string_view bytes) {
       check(sjis_term::decode_pair(b, trail).has_value(), "a pair sent is one CP932 defines");
       ++i;
     } else if (b < 0x80) {
-      ascii_out.push_back(whole[i]);
+      if (matched < ascii_in.size() && whole[i] == ascii_in[matched]) {
+        ++matched;
+      } else {
+        // CP932 has single-byte forms of two characters: ¥ is 0x5C and ‾ is 0x7E.
+        check(b == 0x5C || b == 0x7E, "a byte below 0x80 comes from the keys");
+      }
     } else {
       check(b >= 0xA1 && b <= 0xDF, "a single byte sent is ASCII or half-width katakana");
     }
   }
-  check(ascii_out == ascii_in, "every byte below 0x80 gets through in order");
+  check(matched == ascii_in.size(), "every byte below 0x80 gets through in order");
 }
 
 void check_cursor_report(std::string_view bytes) {
