@@ -1,0 +1,199 @@
+// sjis-term end to end: the program through the real bridge on a
+// pseudo-terminal, its screens read from a UTF-8 terminal as a person sees
+// them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "outer_terminal.hpp"
+
+namespace sjis_term {
+namespace {
+
+using test::OuterTerminal;
+using test::Reports;
+
+constexpr std::string_view kMenuPrompt = " 作業番号を入力して下さい。 ";
+
+// The menu's five lines: row, column, text.
+struct Placed {
+  int row;
+  int col;
+  std::string_view text;
+};
+constexpr Placed kMenu[] = {
+    {4, 5, " 幼児の「肥満」と「やせ」の新基準 "},
+    {7, 10, " 1 まえがき "},
+    {9, 10, " 2 幼児の身長と体重の入力・判定 "},
+    {11, 10, " 0 終了 "},
+    {15, 20, kMenuPrompt},
+};
+
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// Returns true when the menu's lines stand at their places and every other cell is blank.
+bool shows_menu(const OuterTerminal& t) {
+  for (int row = 1; row <= 24; ++row) {
+    const Placed* line = nullptr;
+    for (const auto& l : kMenu) {
+      if (l.row == row) line = &l;
+    }
+    if (line == nullptr) {
+      if (t.row_text(row) != blanks(80)) return false;
+      continue;
+    }
+    const int width = static_cast<int>(OuterTerminal::display_width(line->text));
+    const int after = line->col + width;
+    if (t.text_at(row, 1, line->col - 1) != blanks(line->col - 1) ||
+        t.text_at(row, line->col, width) != line->text ||
+        t.text_at(row, after, 81 - after) != blanks(81 - after)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> bridge(std::vector<std::string> args) {
+  args.insert(args.begin(), SJIS_TERM);
+  return args;
+}
+
+TEST(Bridge, TheMenuStandsAtItsRowsAndColumns) {
+  OuterTerminal t(bridge({YOJI_PROGRAM}));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); })) << t.row_text(4) << "\n"
+                                                           << t.row_text(15);
+  // The key is echoed where the prompt ends.
+  EXPECT_EQ(t.cursor(), std::make_pair(15, 48));
+  EXPECT_EQ(t.bells(), 0);
+  t.type("\x03");
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(Bridge, AFullWidthDigitReachesTheProgramAsTwoBytes) {
+  OuterTerminal t(bridge({YOJI_PROGRAM}));
+  ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
+  t.type("１");
+  // Each byte is a wrong key: the bell, and the menu drawn again.
+  ASSERT_TRUE(t.wait_until([&] { return t.bells() == 2; }));
+  // One more wrong key marks where the digit's effects end.
+  t.type("x");
+  ASSERT_TRUE(t.wait_until([&] { return t.bells() >= 3 && shows_menu(t); }));
+  t.type("\x03");
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_EQ(t.bells(), 3);
+}
+
+TEST(Bridge, CtrlCEndsTheProgramAndRestoresTheTerminal) {
+  OuterTerminal t(bridge({YOJI_PROGRAM}));
+  ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
+  ASSERT_TRUE(t.wait_until([&] { return !(t.modes().c_lflag & ICANON); }));
+  const termios raw = t.modes();
+  EXPECT_FALSE(raw.c_lflag & (ECHO | ISIG));
+  EXPECT_FALSE(raw.c_oflag & OPOST);
+  t.type("\x03");
+  EXPECT_EQ(t.wait_exit(), 0);
+  const termios after = t.modes();
+  const termios& before = t.initial_modes();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+TEST(Bridge, EndsWithTheProgramsExitCode) {
+  struct Case {
+    std::vector<std::string> program;
+    int code;
+  };
+  const Case cases[] = {
+      {{"/bin/sh", "-c", "exit 3"}, 3},
+      {{"/bin/sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
+      {{"/nonexistent/program"}, 127},
+  };
+  for (const auto& c : cases) {
+    OuterTerminal t(bridge(c.program));
+    EXPECT_EQ(t.wait_exit(), c.code) << c.program.back();
+    const termios after = t.modes();
+    EXPECT_EQ(after.c_lflag, t.initial_modes().c_lflag) << c.program.back();
+  }
+}
+
+// A program that writes ☆ and then X: X shows where the star's two cells end.
+const std::vector<std::string> kStarThenX = {"/bin/sh", "-c", "printf '\\201\\231X'"};
+
+TEST(Bridge, AsksTheTerminalHowWideAmbiguousCharactersAre) {
+  struct Case {
+    Reports reports;
+    std::vector<std::string> options;
+    std::string_view shown;  // columns 1 to 3 as the terminal (one cell per ☆) shows them
+  };
+  const Case cases[] = {
+      {Reports::Answer, {}, "☆ X"},                    // narrow: padded
+      {Reports::AnswerWide, {}, "☆X "},                // wide: the star alone
+      {Reports::Ignore, {}, "☆ X"},                    // no answer: narrow
+      {Reports::Answer, {"--ambiguous=wide"}, "☆X "},  // the option wins
+      {Reports::AnswerWide, {"--ambiguous=narrow"}, "☆ X"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), kStarThenX.begin(), kStarThenX.end());
+    OuterTerminal t(bridge(args), c.reports);
+    ASSERT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.text_at(1, 1, 3), c.shown) << static_cast<int>(c.reports);
+  }
+}
+
+TEST(Bridge, TheProgramsTerminalHasTheOuterSizeAndFollowsIt) {
+  OuterTerminal t(bridge({"/bin/sh", "-c", "stty size; read x; stty size"}), Reports::Answer, 30,
+                  100);
+  ASSERT_TRUE(t.wait_until([&] { return t.shows("30 100"); }));
+  t.resize(40, 120);
+  t.type("\r");
+  ASSERT_TRUE(t.wait_until([&] { return t.shows("40 120"); }));
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(Bridge, LogsTheRawStreamsWhenAsked) {
+  char path[] = "/tmp/sjis-term-log-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    OuterTerminal t(bridge({std::string("--log=") + path, YOJI_PROGRAM}));
+    ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
+    t.type("１");
+    ASSERT_TRUE(t.wait_until([&] { return t.bells() == 2; }));
+    t.type("\x03");
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  std::ifstream in(path);
+  std::stringstream log;
+  log << in.rdbuf();
+  std::remove(path);
+  EXPECT_NE(log.str().find("keyboard \\xef\\xbc\\x91\n"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("program  \\x1b[2J"), std::string::npos);
+  EXPECT_NE(log.str().find("\\x82\\x07"),
+            std::string::npos);  // the echoed lead byte, then the bell
+}
+
+TEST(Bridge, FilterConvertsAPipe) {
+  const std::string command = std::string("printf '\\201\\231\\206\\243\\206\\245\\207\\000|' | ") +
+                              SJIS_TERM + " --filter";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(out, std::string("☆ ──│ 〓\0|", sizeof("☆ ──│ 〓\0|") - 1));
+}
+
+}  // namespace
+}  // namespace sjis_term
