@@ -10,13 +10,11 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
-
 using test::menu_pass;
 using test::run_keys;
 
 TEST(MainMenu, LineFiveIs28BytesWide) {
-  EXPECT_EQ(std::string_view(u8" 作業番号を入力して下さい。 "_sj).size(), 28u);
+  EXPECT_EQ(std::string_view(sj<u8" 作業番号を入力して下さい。 ">).size(), 28u);
 }
 
 TEST(MainMenu, DrawsTheMenuAndEndsAtEndOfInput) {
@@ -34,7 +32,7 @@ TEST(MainMenu, RejectedKeysRingTheBellAndRedrawTheWholeMenu) {
 }
 
 TEST(MainMenu, AFullWidthDigitIsTwoRejectedKeys) {
-  const auto r = run_keys(u8"１"_sj.data());
+  const auto r = run_keys(sj<u8"１">.data());
   EXPECT_EQ(r.output, menu_pass() + "\x07" + menu_pass() + "\x07" + menu_pass());
 }
 

@@ -29,14 +29,13 @@ inline Session run_keys(const std::string& keys) {
 
 // Returns the bytes of one pass of the main menu up to its key.
 inline std::string menu_pass() {
-  using namespace yoji::literals;
   const std::string e = "\x1b";
   std::string s = e + "[2J";
-  s += e + "[37m" + e + "[4;5H" + std::string(u8" 幼児の「肥満」と「やせ」の新基準 "_sj);
-  s += e + "[37m" + e + "[7;10H" + std::string(u8" 1 まえがき "_sj);
-  s += e + "[37m" + e + "[9;10H" + std::string(u8" 2 幼児の身長と体重の入力・判定 "_sj);
-  s += e + "[37m" + e + "[11;10H" + std::string(u8" 0 終了 "_sj);
-  s += e + "[33m" + e + "[15;20H" + std::string(u8" 作業番号を入力して下さい。 "_sj);
+  s += e + "[37m" + e + "[4;5H" + std::string(sj<u8" 幼児の「肥満」と「やせ」の新基準 ">);
+  s += e + "[37m" + e + "[7;10H" + std::string(sj<u8" 1 まえがき ">);
+  s += e + "[37m" + e + "[9;10H" + std::string(sj<u8" 2 幼児の身長と体重の入力・判定 ">);
+  s += e + "[37m" + e + "[11;10H" + std::string(sj<u8" 0 終了 ">);
+  s += e + "[33m" + e + "[15;20H" + std::string(sj<u8" 作業番号を入力して下さい。 ">);
   return s;
 }
 

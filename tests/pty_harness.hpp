@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,21 +24,51 @@ using namespace std::chrono_literals;
 
 class PtyProgram {
  public:
-  // Starts argv on a new 80x24 pseudo-terminal. With controlling, the
-  // terminal is the program's controlling terminal (Ctrl-C and Ctrl-Z send
-  // signals; a hang-up sends SIGHUP).
-  explicit PtyProgram(std::vector<std::string> argv, bool controlling = true,
+  // How the program holds its terminal.
+  enum class Session {
+    Controlling,     // its controlling terminal: Ctrl-C signals, a hang-up sends SIGHUP
+    NotControlling,  // only its standard streams: a hang-up is only the end of input
+    JobControl,      // a foreground job under a session leader, as from a shell: Ctrl-Z stops it
+  };
+
+  // Starts argv on a new 80x24 pseudo-terminal.
+  explicit PtyProgram(std::vector<std::string> argv, Session session = Session::Controlling,
                       std::vector<std::string> env = {}) {
     struct winsize size {};
     size.ws_row = 24;
     size.ws_col = 80;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     tcgetattr(slave_, &initial_);
+    int pid_pipe[2];
+    if (pipe2(pid_pipe, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
+      close(pid_pipe[0]);
       setsid();
-      if (controlling) ioctl(slave_, TIOCSCTTY, 0);
+      if (session != Session::NotControlling) ioctl(slave_, TIOCSCTTY, 0);
+      if (session == Session::JobControl) {
+        // This process stands for the shell; the program runs as its foreground job.
+        const pid_t job = fork();
+        if (job > 0) {
+          close(pid_pipe[1]);
+          ::signal(SIGHUP, SIG_IGN);
+          int status = 0;
+          while (waitpid(job, &status, 0) < 0) {
+          }
+          if (WIFSIGNALED(status)) {
+            ::signal(WTERMSIG(status), SIG_DFL);
+            raise(WTERMSIG(status));
+          }
+          _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+        }
+        setpgid(0, 0);
+        ::signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(slave_, getpgrp());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
+      const pid_t self = getpid();
+      if (write(pid_pipe[1], &self, sizeof self) != sizeof self) _exit(127);
       dup2(slave_, 0);
       dup2(slave_, 1);
       dup2(slave_, 2);
@@ -49,6 +80,9 @@ class PtyProgram {
       execv(args[0], args.data());
       _exit(127);
     }
+    close(pid_pipe[1]);
+    if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_) program_pid_ = -1;
+    close(pid_pipe[0]);
   }
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -62,7 +96,7 @@ class PtyProgram {
   }
 
   bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return program_pid_; }
 
   // Writes bytes to the terminal as if typed.
   void send(std::string_view bytes) {
@@ -116,7 +150,22 @@ class PtyProgram {
     return true;
   }
 
-  void signal(int signal_number) { kill(pid_, signal_number); }
+  // Sends a signal to the program itself.
+  void signal(int signal_number) { kill(program_pid_, signal_number); }
+
+  // Returns true once the program is stopped (Ctrl-Z) or, with stopped false,
+  // running again, within the deadline.
+  bool wait_stopped(bool stopped = true, std::chrono::milliseconds deadline = 10s) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+      if (is_stopped() == stopped) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      if (!read_some(10)) {
+        struct timespec pause {0, 5'000'000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+  }
 
   // Closes the terminal's master side: the program's terminal hangs up.
   void hang_up() {
@@ -146,21 +195,21 @@ class PtyProgram {
     return status_;
   }
 
-  // Returns true once the program is stopped (Ctrl-Z), within the deadline.
-  bool wait_stopped(std::chrono::milliseconds deadline = 10s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(status)) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      if (!read_some(10)) {
-        struct timespec pause {0, 5'000'000};
-        nanosleep(&pause, nullptr);
-      }
-    }
+ private:
+  // Returns true when the program's state in /proc is stopped.
+  bool is_stopped() const {
+    const std::string path = "/proc/" + std::to_string(program_pid_) + "/stat";
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return false;
+    char buffer[512] = {};
+    const std::size_t n = fread(buffer, 1, sizeof buffer - 1, f);
+    fclose(f);
+    const std::string stat(buffer, n);
+    const std::size_t close_paren = stat.rfind(')');
+    return close_paren != std::string::npos && close_paren + 2 < stat.size() &&
+           (stat[close_paren + 2] == 'T' || stat[close_paren + 2] == 't');
   }
 
- private:
   // Reads what output is ready within timeout_ms; false when the output has ended.
   bool read_some(int timeout_ms) {
     if (master_ < 0) return false;
@@ -176,7 +225,8 @@ class PtyProgram {
 
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;          // the process started: the program, or the shell of its job
+  pid_t program_pid_ = -1;  // the program itself
   struct termios initial_ {};
   std::string output_;
   std::optional<int> status_;

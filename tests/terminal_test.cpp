@@ -8,16 +8,19 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
 using test::PtyProgram;
 
-const std::string kPrompt(u8" 作業番号を入力して下さい。 "_sj);
+constexpr std::string_view kPromptText = sj<u8" 作業番号を入力して下さい。 ">;
+const std::string kPrompt(kPromptText);
+
+// Returns true for the program's raw mode.
+bool raw(const termios& t) { return !(t.c_lflag & ICANON); }
 
 TEST(Terminal, RawModeWithoutEchoAndWithSignals) {
   PtyProgram program({YOJI_PROGRAM});
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.wait_for(kPrompt));
-  ASSERT_TRUE(program.wait_for_modes([](const termios& t) { return !(t.c_lflag & ICANON); }));
+  ASSERT_TRUE(program.wait_for_modes(raw));
   const termios raw = program.modes();
   EXPECT_FALSE(raw.c_lflag & ECHO);
   EXPECT_TRUE(raw.c_lflag & ISIG);
@@ -43,7 +46,7 @@ TEST(Terminal, TheProgramEchoesTheKeyAtTheCursor) {
 TEST(Terminal, CtrlCEndsWithZeroRestoresAndWritesNothingMore) {
   PtyProgram program({YOJI_PROGRAM});
   ASSERT_TRUE(program.wait_for(kPrompt));
-  ASSERT_TRUE(program.wait_for_modes([](const termios& t) { return !(t.c_lflag & ICANON); }));
+  ASSERT_TRUE(program.wait_for_modes(raw));
   program.send("\x03");
   const auto status = program.wait_exit();
   ASSERT_TRUE(status);
@@ -53,21 +56,55 @@ TEST(Terminal, CtrlCEndsWithZeroRestoresAndWritesNothingMore) {
   EXPECT_EQ(program.output().size(), program.output().find(kPrompt) + kPrompt.size());
 }
 
-TEST(Terminal, SigtermRestoresAndEndsByTheSignal) {
-  PtyProgram program({YOJI_PROGRAM});
+TEST(Terminal, SigtermAndSighupRestoreAndEndByTheSignal) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    PtyProgram program({YOJI_PROGRAM});
+    ASSERT_TRUE(program.wait_for(kPrompt));
+    ASSERT_TRUE(program.wait_for_modes(raw));
+    program.signal(signal_number);
+    const auto status = program.wait_exit();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), signal_number);
+    EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+  }
+}
+
+TEST(Terminal, CtrlZRestoresAndStopsThenRawAgainOnContinue) {
+  PtyProgram program({YOJI_PROGRAM}, PtyProgram::Session::JobControl);
   ASSERT_TRUE(program.wait_for(kPrompt));
-  ASSERT_TRUE(program.wait_for_modes([](const termios& t) { return !(t.c_lflag & ICANON); }));
-  program.signal(SIGTERM);
+  ASSERT_TRUE(program.wait_for_modes(raw));
+  program.send("\x1a");
+  ASSERT_TRUE(program.wait_stopped());
+  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+  program.signal(SIGCONT);
+  ASSERT_TRUE(program.wait_stopped(false));
+  ASSERT_TRUE(program.wait_for_modes(raw));
+  // Still at the menu, reading keys.
+  const std::size_t mark = program.output().size();
+  program.send("x");
+  ASSERT_TRUE(program.wait_for(kPrompt, mark));
+  program.send("\x03");
   const auto status = program.wait_exit();
   ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFSIGNALED(*status));
-  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+}
+
+TEST(Terminal, AHangUpEndsTheProgram) {
+  PtyProgram program({YOJI_PROGRAM});
+  ASSERT_TRUE(program.wait_for(kPrompt));
+  program.hang_up();
+  const auto status = program.wait_exit();
+  ASSERT_TRUE(status) << "the program must end, not spin";
+  ASSERT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(WTERMSIG(*status), SIGHUP);
 }
 
 TEST(Terminal, EndOfInputEndsWithZero) {
   // Not the controlling terminal: the hang-up is only the end of input.
-  PtyProgram program({YOJI_PROGRAM}, false);
+  PtyProgram program({YOJI_PROGRAM}, PtyProgram::Session::NotControlling);
   ASSERT_TRUE(program.wait_for(kPrompt));
   program.hang_up();
   const auto status = program.wait_exit();

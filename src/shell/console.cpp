@@ -8,15 +8,13 @@
 
 namespace yoji {
 
-using namespace yoji::literals;
-
 namespace {
 
 constexpr char kEsc = 0x1B;
 
 // Frame pieces. The line pieces are codes of the console's extended
 // character set that CP932 does not define, so they are written as bytes.
-constexpr std::string_view kFrameCorner = u8"☆"_sj;
+constexpr std::string_view kFrameCorner = sj<u8"☆">;
 constexpr std::string_view kFrameHorizontal = "\x86\xA3";  // horizontal line piece 0x86A3
 constexpr std::string_view kFrameVertical = "\x86\xA5";    // vertical line piece 0x86A5
 

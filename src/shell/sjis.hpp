@@ -1,10 +1,12 @@
 // Compile-time conversion of the program's texts from UTF-8 source to
 // Shift-JIS (code page 932, the mapping of Japanese PCs).
 //
-//   constexpr std::string_view title = u8"幼児の"_sj;
+//   constexpr std::string_view title = sj<u8"幼児の">;
 //
 // gives the CP932 bytes of the literal; a character outside CP932 is a
-// compile error. Bytes that CP932 does not define are written as explicit
+// compile error. (The literal operator u8"..."_sj gives the same bytes but
+// crashes clang 14 when it initializes a non-constant object, so sj<> is
+// the form to use.) Bytes that CP932 does not define are written as explicit
 // byte strings where they are used, never through this literal.
 #pragma once
 
@@ -97,6 +99,10 @@ struct Encoded {
   }();
 };
 
+// The CP932 bytes of literal L, a constant for every context that names it.
+template <Utf8Literal L>
+inline constexpr std::string_view kEncoded{Encoded<L>::bytes.data(), Encoded<L>::size};
+
 // Returns the CP932 bytes of UTF-8 text at run time, by the same conversion
 // as the literal; throws a const char* for text that CP932 cannot hold.
 inline std::string encode(std::u8string_view text) {
@@ -119,7 +125,15 @@ namespace yoji::literals {
 // Returns the CP932 bytes of a UTF-8 literal, converted at compile time.
 template <sjis::Utf8Literal L>
 constexpr std::string_view operator""_sj() {
-  return {sjis::Encoded<L>::bytes.data(), sjis::Encoded<L>::size};
+  return sjis::kEncoded<L>;
 }
 
 }  // namespace yoji::literals
+
+namespace yoji {
+
+// The CP932 bytes of a UTF-8 literal, converted at compile time.
+template <sjis::Utf8Literal L>
+inline constexpr std::string_view sj = sjis::kEncoded<L>;
+
+}  // namespace yoji
