@@ -183,16 +183,40 @@ TEST(Bridge, LogsTheRawStreamsWhenAsked) {
             std::string::npos);  // the echoed lead byte, then the bell
 }
 
-TEST(Bridge, FilterConvertsAPipe) {
-  const std::string command = std::string("printf '\\201\\231\\206\\243\\206\\245\\207\\000|' | ") +
-                              SJIS_TERM + " --filter";
+// Returns what command writes to standard output, and its exit code.
+std::pair<std::string, int> output_of(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (pipe == nullptr) return {"", -1};
   std::string out;
-  char buffer[256];
+  char buffer[4096];
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(out, std::string("☆ ──│ 〓\0|", sizeof("☆ ──│ 〓\0|") - 1));
+  const int status = pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::size_t count(std::string_view text, std::string_view needle) {
+  std::size_t n = 0;
+  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+TEST(Bridge, KeysFromAPipeAreConvertedAndEndWhereThePipeEnds) {
+  // ‹１› in UTF-8: two wrong keys for the menu, then the end of input ends the program.
+  const auto [out, code] =
+      output_of(std::string("printf '\\357\\274\\221' | ") + SJIS_TERM + " " + YOJI_PROGRAM);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(count(out, kMenuPrompt), 3u) << out;
+  EXPECT_EQ(count(out, "\x07"), 2u);
+}
+
+TEST(Bridge, FilterConvertsAPipe) {
+  const auto [out, code] =
+      output_of(std::string("printf '\\201\\231\\206\\243\\206\\245\\207\\000|' | ") + SJIS_TERM +
+                " --filter");
+  EXPECT_EQ(code, 0);
+  const std::string_view expected("☆ ──│ 〓\0|", sizeof("☆ ──│ 〓\0|") - 1);
+  EXPECT_EQ(out, expected);
 }
 
 }  // namespace

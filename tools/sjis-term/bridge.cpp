@@ -213,10 +213,11 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
 }
 
 // The child's side of the fork: the pseudo-terminal becomes its controlling
-// terminal and standard streams, then argv runs. Never returns.
+// terminal and standard streams (standard input keys_fd instead, when that
+// is not -1), then argv runs. Never returns.
 [[noreturn]] void start_child(const char* slave_name, const struct termios* modes,
                               const struct winsize& size, const std::vector<std::string>& argv,
-                              int error_pipe) {
+                              int keys_fd, int error_pipe) {
   for (int s : kRelayedSignals) set_handler(s, SIG_DFL);
   set_handler(SIGPIPE, SIG_DFL);
   sigset_t none;
@@ -228,7 +229,7 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
     ioctl(slave, TIOCSCTTY, 0);
     if (modes != nullptr) tcsetattr(slave, TCSANOW, modes);
     ioctl(slave, TIOCSWINSZ, &size);
-    dup2(slave, STDIN_FILENO);
+    dup2(keys_fd >= 0 ? keys_fd : slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) close(slave);
@@ -292,15 +293,21 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
   const std::string slave_name = ptsname(master);
   const struct winsize size = outer_size();
   ioctl(master, TIOCSWINSZ, &size);
+  // Keys from a pipe or file reach the program through a pipe, so that it
+  // sees where they end; keys from a terminal through its terminal.
+  int keys_pipe[2] = {-1, -1};
+  if (!outer_is_terminal && pipe2(keys_pipe, O_CLOEXEC) != 0) return 1;
   int error_pipe[2];
   if (pipe2(error_pipe, O_CLOEXEC) != 0) return 1;
   const pid_t child = fork();
   if (child == 0) {
     close(error_pipe[0]);
-    start_child(slave_name.c_str(), outer_modes ? &*outer_modes : nullptr, size, argv,
+    start_child(slave_name.c_str(), outer_modes ? &*outer_modes : nullptr, size, argv, keys_pipe[0],
                 error_pipe[1]);
   }
   close(error_pipe[1]);
+  if (keys_pipe[0] >= 0) close(keys_pipe[0]);
+  int keys_fd = outer_is_terminal ? master : keys_pipe[1];
   if (child < 0) {
     restore_outer();
     std::fprintf(stderr, "sjis-term: cannot start %s: %s\n", argv[0].c_str(), std::strerror(errno));
@@ -323,6 +330,7 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
     return exec_failure_code(exec_errno);
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(keys_fd, F_SETFL, fcntl(keys_fd, F_GETFL) | O_NONBLOCK);
 
   std::string to_program;
   log.record("keyboard", typed_ahead);
@@ -339,12 +347,17 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
       status = s;
       break;
     }
-    struct pollfd fds[3] = {
-        {master, static_cast<short>(POLLIN | (to_program.empty() ? 0 : POLLOUT)), 0},
+    if (!keyboard_open && to_program.empty() && keys_fd >= 0 && keys_fd != master) {
+      close(keys_fd);  // the end of the keys
+      keys_fd = -1;
+    }
+    struct pollfd fds[4] = {
+        {master, POLLIN, 0},
         {keyboard_open ? STDIN_FILENO : -1, POLLIN, 0},
         {g_wake[0], POLLIN, 0},
+        {to_program.empty() ? -1 : keys_fd, POLLOUT, 0},
     };
-    if (poll(fds, 3, -1) < 0) {
+    if (poll(fds, 4, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -363,9 +376,13 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       program_open = relay_from_program(master, decoder, log, output_ok);
     }
-    if ((fds[0].revents & POLLOUT) && !to_program.empty()) {
-      const ssize_t n = write(master, to_program.data(), to_program.size());
-      if (n > 0) to_program.erase(0, static_cast<std::size_t>(n));
+    if (fds[3].revents & (POLLOUT | POLLERR | POLLHUP)) {
+      const ssize_t n = write(keys_fd, to_program.data(), to_program.size());
+      if (n > 0) {
+        to_program.erase(0, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        to_program.clear();  // the program reads no more
+      }
     }
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buffer[4096];
@@ -398,6 +415,7 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
   std::string rest;
   decoder.finish(rest);
   if (output_ok) write_all(STDOUT_FILENO, rest);
+  if (keys_fd >= 0 && keys_fd != master) close(keys_fd);
   close(master);
   restore_outer();
   return status ? exit_code(*status) : 1;
