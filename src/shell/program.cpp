@@ -1,5 +1,6 @@
 #include "shell/program.hpp"
 
+#include "entry/entry_screens.hpp"
 #include "entry/questions.hpp"
 #include "shell/main_menu.hpp"
 
@@ -19,7 +20,7 @@ int run_program(Console& console, Keyboard& keyboard) {
           screen = Screen::Menu;
           break;
         case Screen::EntryRun:
-          screen = Screen::Menu;
+          screen = entry_run(context);
           break;
         case Screen::Afterword:
           screen = Screen::Menu;

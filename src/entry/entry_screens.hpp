@@ -1,0 +1,28 @@
+// The entry-and-judgement run (menu choice 2) and its screens: the banner
+// with the instructions under which the questions are asked, the
+// announcement of the judgement and the echo of the entered data.
+#pragma once
+
+#include "shell/console.hpp"
+#include "shell/screen.hpp"
+
+namespace yoji {
+
+// Runs one entry and judgement from an empty record to the result screen;
+// returns the screen that follows (the main menu).
+Screen entry_run(Context& context);
+
+// Draws the white star frame and the nine banner lines; clears nothing.
+void draw_banner(Console& console);
+
+// Draws the two instruction lines, row 11 first.
+void show_entry_instructions(Console& console);
+
+// Draws the three lines announcing the judgement and reads one key of any value.
+void announce_judgement(Context& context);
+
+// Shows the complete record in context.entry on a cleared screen in a yellow
+// frame and reads one key of any value.
+void show_entry_echo(Context& context);
+
+}  // namespace yoji

@@ -1,0 +1,65 @@
+// The degree of obesity: six classes of weight against the standard weight,
+// bounded at +30 %, +20 %, +15 %, -15 %, -20 % and, lowest, -40 %.
+#pragma once
+
+#include <optional>
+
+#include "entry/questions.hpp"
+#include "judgement/standard_weight_tables.hpp"
+#include "judgement/threshold_arithmetic.hpp"
+#include "shell/screen.hpp"
+
+namespace yoji {
+
+// The six judgements, from the heaviest to the lightest.
+enum class Category { TooHeavy, SomewhatTooHeavy, Plumpish, Standard, Thin, TooThin };
+
+// The weight thresholds of one standard weight, in kilograms.
+struct Thresholds {
+  double limit_plus30;
+  double limit_plus20;
+  double limit_plus15;
+  double limit_minus15;
+  double limit_minus20;
+  double limit_minus40;
+};
+
+// Returns the six thresholds of the standard weight s (a positive double),
+// each S ± S·k with the product and sum carried at 64 bits.
+constexpr Thresholds thresholds_of(double s) {
+  return {
+      extended::threshold(s, 0.3, true),  extended::threshold(s, 0.2, true),
+      extended::threshold(s, 0.15, true), extended::threshold(s, 0.15, false),
+      extended::threshold(s, 0.2, false), extended::threshold(s, 0.4, false),
+  };
+}
+
+// Returns the class of weight against the standard weight; a weight on a
+// threshold goes to the heavier class; nullopt below -40 %.
+constexpr std::optional<Category> classify_weight(double weight, double standard_weight) {
+  const Thresholds t = thresholds_of(standard_weight);
+  if (weight >= t.limit_plus30) return Category::TooHeavy;
+  if (weight >= t.limit_plus20) return Category::SomewhatTooHeavy;
+  if (weight >= t.limit_plus15) return Category::Plumpish;
+  if (weight >= t.limit_minus15) return Category::Standard;
+  if (weight >= t.limit_minus20) return Category::Thin;
+  if (weight >= t.limit_minus40) return Category::TooThin;
+  return std::nullopt;
+}
+
+// Returns the class of the first candidate row of sex and height that gives
+// one (lower rows are tried while the weight is more than 40 % below);
+// nullopt when no row does.
+constexpr std::optional<Category> find_category(Sex sex, double height, double weight) {
+  for (const StandardWeightRow& row : candidate_rows(sex, height)) {
+    if (const auto category = classify_weight(weight, row.weight)) return category;
+  }
+  return std::nullopt;
+}
+
+// Judges the complete record in context.entry and shows its result screen,
+// or the screen saying the weight cannot be judged; returns the screen that
+// follows them (the main menu).
+Screen judge_entry(Context& context);
+
+}  // namespace yoji
