@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +212,29 @@ TEST(Bridge, AsksTheTerminalHowWideAmbiguousCharactersAre) {
     ASSERT_EQ(t.wait_exit(), 0);
     EXPECT_EQ(t.text_at(1, 1, 3), c.shown) << static_cast<int>(c.reports);
   }
+}
+
+TEST(Bridge, RunsTheProgramDirectlyInsideAnotherBridge) {
+  OuterTerminal t(bridge(kStarThenX), Reports::Answer, 24, 80, {"SJIS_TERM=1"});
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_EQ(t.received(), "\x81\x99X");
+}
+
+TEST(Bridge, RunsTheProgramDirectlyWhenTheLocaleIsShiftJis) {
+  char dir[] = "/tmp/sjis-term-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string command =
+      std::string("localedef -c -f SHIFT_JIS -i ja_JP ") + dir + "/ja_JP.SJIS >/dev/null 2>&1";
+  [[maybe_unused]] const int made = std::system(command.c_str());
+  const bool have_locale = access((std::string(dir) + "/ja_JP.SJIS/LC_CTYPE").c_str(), R_OK) == 0;
+  if (have_locale) {
+    OuterTerminal t(bridge(kStarThenX), Reports::Answer, 24, 80,
+                    {std::string("LOCPATH=") + dir, "LC_ALL=ja_JP.SJIS"});
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.received(), "\x81\x99X");
+  }
+  std::filesystem::remove_all(dir);
+  if (!have_locale) GTEST_SKIP() << "localedef cannot make a Shift-JIS locale here";
 }
 
 TEST(Bridge, TheProgramsTerminalHasTheOuterSizeAndFollowsIt) {

@@ -35,9 +35,10 @@ enum class Reports {
 
 class OuterTerminal {
  public:
-  // Starts argv on a new terminal of rows x cols, with LANG=C.UTF-8.
+  // Starts argv on a new terminal of rows x cols, with LANG=C.UTF-8 and then
+  // the NAME=value settings of env.
   explicit OuterTerminal(std::vector<std::string> argv, Reports reports = Reports::Answer,
-                         int rows = 24, int cols = 80)
+                         int rows = 24, int cols = 80, std::vector<std::string> env = {})
       : reports_(reports), rows_(rows), cols_(cols) {
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
@@ -72,6 +73,7 @@ class OuterTerminal {
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
       unsetenv("SJIS_TERM");
+      for (auto& e : env) putenv(e.data());
       std::vector<char*> args;
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
@@ -143,6 +145,8 @@ class OuterTerminal {
   }
 
   int bells() const { return bells_; }
+  // Returns every byte the terminal has received.
+  const std::string& received() const { return received_; }
 
   // Returns true once pred() holds, reading output meanwhile; false when the
   // deadline passes first.
@@ -266,6 +270,7 @@ class OuterTerminal {
     char buffer[4096];
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return false;
+    received_.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
     return true;
   }
@@ -277,6 +282,7 @@ class OuterTerminal {
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
   int bells_ = 0;
+  std::string received_;
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
