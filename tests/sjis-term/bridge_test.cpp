@@ -58,6 +58,15 @@ bool shows_menu(const OuterTerminal& t) {
   return true;
 }
 
+// Returns true when the terminal's modes are again those it had before the command started.
+bool restored(const OuterTerminal& t) {
+  const termios now = t.modes();
+  const termios& before = t.initial_modes();
+  return now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag &&
+         now.c_lflag == before.c_lflag && now.c_cflag == before.c_cflag &&
+         now.c_cc[VMIN] == before.c_cc[VMIN] && now.c_cc[VTIME] == before.c_cc[VTIME];
+}
+
 std::vector<std::string> bridge(std::vector<std::string> args) {
   args.insert(args.begin(), SJIS_TERM);
   return args;
@@ -98,14 +107,16 @@ TEST(Bridge, CtrlCEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_FALSE(raw.c_oflag & OPOST);
   t.type("\x03");
   EXPECT_EQ(t.wait_exit(), 0);
-  const termios after = t.modes();
-  const termios& before = t.initial_modes();
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+  EXPECT_TRUE(restored(t));
+}
+
+TEST(Bridge, ASignalToTheBridgeEndsTheProgramAndRestoresTheTerminal) {
+  OuterTerminal t(bridge({YOJI_PROGRAM}));
+  ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
+  ASSERT_TRUE(t.wait_until([&] { return !(t.modes().c_lflag & ICANON); }));
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_exit(), 128 + SIGTERM);
+  EXPECT_TRUE(restored(t));
 }
 
 TEST(Bridge, EndsWithTheProgramsExitCode) {
@@ -121,8 +132,7 @@ TEST(Bridge, EndsWithTheProgramsExitCode) {
   for (const auto& c : cases) {
     OuterTerminal t(bridge(c.program));
     EXPECT_EQ(t.wait_exit(), c.code) << c.program.back();
-    const termios after = t.modes();
-    EXPECT_EQ(after.c_lflag, t.initial_modes().c_lflag) << c.program.back();
+    EXPECT_TRUE(restored(t)) << c.program.back();
   }
 }
 

@@ -98,6 +98,9 @@ class OuterTerminal {
   // Writes bytes to the terminal as if typed.
   void type(std::string_view bytes) { write_all(bytes); }
 
+  // Sends signal_number to the command.
+  void signal(int signal_number) { kill(pid_, signal_number); }
+
   // Changes the terminal's size, as a user resizing the window.
   void resize(int rows, int cols) {
     rows_ = rows;
