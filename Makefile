@@ -12,7 +12,7 @@ build:
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	build/bin/sjis-term build/bin/yoji-hantei
+	@build/bin/sjis-term build/bin/yoji-hantei
 
 deps:
 	tools/install-deps
