@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #ifndef SJIS_TERM_LIBEXEC_FROM_BIN
 #define SJIS_TERM_LIBEXEC_FROM_BIN "../libexec/yoji-hantei"
@@ -138,7 +139,7 @@ class RawLog {
   bool failed(const std::string& path) const { return !path.empty() && fd_ < 0; }
 
   void record(std::string_view direction, std::string_view bytes) {
-    if (fd_ < 0) return;
+    if (fd_ < 0 || bytes.empty()) return;
     std::string line(direction);
     line += ' ';
     for (const char c : bytes) {
@@ -257,63 +258,51 @@ bool relay_from_program(int master, ScreenDecoder& decoder, RawLog& log, bool& o
   return true;
 }
 
-}  // namespace
+// The program on its pseudo-terminal.
+struct Program {
+  pid_t pid = -1;
+  int master = -1;   // the pseudo-terminal's master side
+  int keys_fd = -1;  // where its keys go: the master, or a pipe to its standard input
+};
 
-int run_bridge(const Options& options, const std::vector<std::string>& argv) {
-  RawLog log(options.log_path);
-  if (log.failed(options.log_path)) {
-    std::fprintf(stderr, "sjis-term: cannot write the log %s: %s\n", options.log_path.c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  for (int s : kRelayedSignals) set_handler(s, on_signal);
-  set_handler(SIGPIPE, SIG_IGN);
-
-  const bool outer_is_terminal = enter_raw_mode();
-  const std::optional<struct termios> outer_modes =
-      outer_is_terminal ? std::optional<struct termios>(g_saved) : std::nullopt;
-  std::string typed_ahead;
-  std::optional<Ambiguous> ambiguous = options.ambiguous;
-  bool report_may_come_late = false;
-  if (!ambiguous && outer_is_terminal && isatty(STDOUT_FILENO)) {
-    ambiguous = ask_ambiguous_width(typed_ahead);
-    report_may_come_late = !ambiguous;
-  }
-  ScreenDecoder decoder(ambiguous.value_or(Ambiguous::Narrow));
-  KeyboardEncoder encoder;
-
-  // The pseudo-terminal and the program on it.
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
-    restore_outer();
+// Starts argv on a new pseudo-terminal of the outer terminal's size and
+// modes (outer_modes; nullptr when there is no outer terminal, and then keys
+// go through a pipe). Returns the program, or the exit code to end with when
+// it could not be started (the reason written to standard error).
+std::variant<Program, int> start_program(const std::vector<std::string>& argv,
+                                         const struct termios* outer_modes) {
+  Program program;
+  program.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (program.master < 0 || grantpt(program.master) != 0 || unlockpt(program.master) != 0 ||
+      ptsname(program.master) == nullptr) {
     std::fprintf(stderr, "sjis-term: no pseudo-terminal: %s\n", std::strerror(errno));
     return 1;
   }
-  const std::string slave_name = ptsname(master);
+  const std::string slave_name = ptsname(program.master);
   const struct winsize size = outer_size();
-  ioctl(master, TIOCSWINSZ, &size);
+  ioctl(program.master, TIOCSWINSZ, &size);
   // Keys from a pipe or file reach the program through a pipe, so that it
   // sees where they end; keys from a terminal through its terminal.
   int keys_pipe[2] = {-1, -1};
-  if (!outer_is_terminal && pipe2(keys_pipe, O_CLOEXEC) != 0) return 1;
-  int error_pipe[2];
-  if (pipe2(error_pipe, O_CLOEXEC) != 0) return 1;
-  const pid_t child = fork();
-  if (child == 0) {
+  int error_pipe[2] = {-1, -1};
+  if ((outer_modes == nullptr && pipe2(keys_pipe, O_CLOEXEC) != 0) ||
+      pipe2(error_pipe, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "sjis-term: %s\n", std::strerror(errno));
+    return 1;
+  }
+  program.pid = fork();
+  if (program.pid == 0) {
     close(error_pipe[0]);
-    start_child(slave_name.c_str(), outer_modes ? &*outer_modes : nullptr, size, argv, keys_pipe[0],
-                error_pipe[1]);
+    start_child(slave_name.c_str(), outer_modes, size, argv, keys_pipe[0], error_pipe[1]);
   }
   close(error_pipe[1]);
   if (keys_pipe[0] >= 0) close(keys_pipe[0]);
-  int keys_fd = outer_is_terminal ? master : keys_pipe[1];
-  if (child < 0) {
-    restore_outer();
+  program.keys_fd = outer_modes != nullptr ? program.master : keys_pipe[1];
+  if (program.pid < 0) {
     std::fprintf(stderr, "sjis-term: cannot start %s: %s\n", argv[0].c_str(), std::strerror(errno));
     return 1;
   }
-  g_child = child;
+  g_child = program.pid;
   // The pipe closes on exec; an errno on it means exec failed.
   int exec_errno = 0;
   ssize_t got;
@@ -322,16 +311,24 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
   } while (got < 0 && errno == EINTR);
   close(error_pipe[0]);
   if (got == static_cast<ssize_t>(sizeof exec_errno)) {
-    waitpid(child, nullptr, 0);
+    waitpid(program.pid, nullptr, 0);
     g_child = 0;
-    restore_outer();
     std::fprintf(stderr, "sjis-term: cannot run %s: %s\n", argv[0].c_str(),
                  std::strerror(exec_errno));
     return exec_failure_code(exec_errno);
   }
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  fcntl(keys_fd, F_SETFL, fcntl(keys_fd, F_GETFL) | O_NONBLOCK);
+  fcntl(program.master, F_SETFL, fcntl(program.master, F_GETFL) | O_NONBLOCK);
+  fcntl(program.keys_fd, F_SETFL, fcntl(program.keys_fd, F_GETFL) | O_NONBLOCK);
+  return program;
+}
 
+// Relays keys (typed_ahead first) and output until the program ends, then
+// shows what it wrote last. Returns its wait status. With
+// report_may_come_late, a cursor-position report among the keys is the
+// terminal's late answer and is dropped.
+int relay(Program& program, ScreenDecoder& decoder, RawLog& log, std::string_view typed_ahead,
+          bool report_may_come_late) {
+  KeyboardEncoder encoder;
   std::string to_program;
   log.record("keyboard", typed_ahead);
   encoder.feed(typed_ahead, to_program);
@@ -342,20 +339,21 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
   while (!status) {
     if (!program_open) {
       int s = 0;
-      while (waitpid(child, &s, 0) < 0 && errno == EINTR) {
+      while (waitpid(program.pid, &s, 0) < 0 && errno == EINTR) {
       }
       status = s;
       break;
     }
-    if (!keyboard_open && to_program.empty() && keys_fd >= 0 && keys_fd != master) {
-      close(keys_fd);  // the end of the keys
-      keys_fd = -1;
+    if (!keyboard_open && to_program.empty() && program.keys_fd != program.master &&
+        program.keys_fd >= 0) {
+      close(program.keys_fd);  // the end of the keys
+      program.keys_fd = -1;
     }
     struct pollfd fds[4] = {
-        {master, POLLIN, 0},
+        {program.master, POLLIN, 0},
         {keyboard_open ? STDIN_FILENO : -1, POLLIN, 0},
         {g_wake[0], POLLIN, 0},
-        {to_program.empty() ? -1 : keys_fd, POLLOUT, 0},
+        {to_program.empty() ? -1 : program.keys_fd, POLLOUT, 0},
     };
     if (poll(fds, 4, -1) < 0) {
       if (errno == EINTR) continue;
@@ -367,17 +365,17 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
       for (ssize_t i = 0; i < n; ++i) {
         if (signals[i] == SIGWINCH) {
           const struct winsize now = outer_size();
-          ioctl(master, TIOCSWINSZ, &now);
+          ioctl(program.master, TIOCSWINSZ, &now);
         }
       }
       int s = 0;
-      if (waitpid(child, &s, WNOHANG) == child) status = s;
+      if (waitpid(program.pid, &s, WNOHANG) == program.pid) status = s;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      program_open = relay_from_program(master, decoder, log, output_ok);
+      program_open = relay_from_program(program.master, decoder, log, output_ok);
     }
     if (fds[3].revents & (POLLOUT | POLLERR | POLLHUP)) {
-      const ssize_t n = write(keys_fd, to_program.data(), to_program.size());
+      const ssize_t n = write(program.keys_fd, to_program.data(), to_program.size());
       if (n > 0) {
         to_program.erase(0, static_cast<std::size_t>(n));
       } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
@@ -407,18 +405,51 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
   // The program has ended: show what it wrote last.
   for (bool open = program_open; open;) {
     struct pollfd p {
-      master, POLLIN, 0
+      program.master, POLLIN, 0
     };
     if (poll(&p, 1, kDrainTimeoutMs) <= 0) break;
-    open = relay_from_program(master, decoder, log, output_ok);
+    open = relay_from_program(program.master, decoder, log, output_ok);
   }
   std::string rest;
   decoder.finish(rest);
   if (output_ok) write_all(STDOUT_FILENO, rest);
-  if (keys_fd >= 0 && keys_fd != master) close(keys_fd);
-  close(master);
+  if (program.keys_fd >= 0 && program.keys_fd != program.master) close(program.keys_fd);
+  close(program.master);
+  return status.value_or(1 << 8);
+}
+
+}  // namespace
+
+int run_bridge(const Options& options, const std::vector<std::string>& argv) {
+  RawLog log(options.log_path);
+  if (log.failed(options.log_path)) {
+    std::fprintf(stderr, "sjis-term: cannot write the log %s: %s\n", options.log_path.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  for (int s : kRelayedSignals) set_handler(s, on_signal);
+  set_handler(SIGPIPE, SIG_IGN);
+
+  const bool outer_is_terminal = enter_raw_mode();
+  const struct termios outer_modes = g_saved;
+  std::string typed_ahead;
+  std::optional<Ambiguous> ambiguous = options.ambiguous;
+  bool report_may_come_late = false;
+  if (!ambiguous && outer_is_terminal && isatty(STDOUT_FILENO)) {
+    ambiguous = ask_ambiguous_width(typed_ahead);
+    report_may_come_late = !ambiguous;
+  }
+  auto started = start_program(argv, outer_is_terminal ? &outer_modes : nullptr);
+  if (const int* code = std::get_if<int>(&started)) {
+    restore_outer();
+    return *code;
+  }
+  Program& program = std::get<Program>(started);
+  ScreenDecoder decoder(ambiguous.value_or(Ambiguous::Narrow));
+  const int status = relay(program, decoder, log, typed_ahead, report_may_come_late);
   restore_outer();
-  return status ? exit_code(*status) : 1;
+  return exit_code(status);
 }
 
 int run_filter(const Options& options) {
