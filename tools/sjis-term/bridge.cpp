@@ -40,6 +40,8 @@ constexpr std::string_view kEraseProbe = "\r\x1b[K";
 volatile sig_atomic_t g_child = 0;
 int g_wake[2] = {-1, -1};
 
+// Passes signal_number on to the program (unless it is for sjis-term itself)
+// and wakes the loop with its number. Async-signal-safe.
 void on_signal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number != SIGWINCH && signal_number != SIGCHLD && g_child > 0) {
@@ -52,6 +54,7 @@ void on_signal(int signal_number) {
 
 constexpr int kRelayedSignals[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
+// Installs handler for signal_number, restarting interrupted calls.
 void set_handler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -66,6 +69,7 @@ void set_handler(int signal_number, void (*handler)(int)) {
 struct termios g_saved {};
 volatile sig_atomic_t g_raw = 0;
 
+// Puts the outer terminal's saved modes back; does nothing when none were changed.
 void restore_outer() {
   if (g_raw) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
@@ -128,6 +132,7 @@ struct winsize outer_size() {
 // printable ASCII as \xHH.
 class RawLog {
  public:
+  // Opens path for appending; no log when path is empty.
   explicit RawLog(const std::string& path) {
     if (!path.empty()) fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   }
@@ -136,8 +141,10 @@ class RawLog {
   }
   RawLog(const RawLog&) = delete;
   RawLog& operator=(const RawLog&) = delete;
+  // Returns true when a log was asked for and cannot be written.
   bool failed(const std::string& path) const { return !path.empty() && fd_ < 0; }
 
+  // Appends one line: direction, then bytes.
   void record(std::string_view direction, std::string_view bytes) {
     if (fd_ < 0 || bytes.empty()) return;
     std::string line(direction);
@@ -206,6 +213,7 @@ int exec_failure_code(int e) {
   return e == ENOENT ? 127 : 126;
 }
 
+// Returns argv as the NULL-terminated array exec takes; valid while argv lives.
 std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
