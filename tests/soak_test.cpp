@@ -52,30 +52,23 @@ class DiscardingSink : public OutputSink {
   std::size_t size = 0;
 };
 
-// Returns the lowest stack address reached in a program of the given runs.
-std::uintptr_t lowest_stack_address(std::size_t runs) {
+struct InMemoryRuns {
+  std::uintptr_t lowest_stack_address;  // the deepest stack at any wait
+  std::size_t output_size;              // the bytes written
+};
+
+// Returns what a program of the given runs does, in memory.
+InMemoryRuns run_in_memory(std::size_t runs) {
   RepeatedRuns input(runs);
   DiscardingSink sink;
   Console console(sink);
   Keyboard keyboard(input, console);
   run_program(console, keyboard);
-  return input.lowest();
+  return {input.lowest(), sink.size};
 }
 
 TEST(Soak, StackDepthDoesNotGrowWithRuns) {
-  const std::uintptr_t after_1 = lowest_stack_address(1);
-  const std::uintptr_t after_1000 = lowest_stack_address(1000);
-  EXPECT_EQ(after_1000, after_1);
-}
-
-// Returns the bytes the program writes for the given runs, in memory.
-std::size_t output_size(std::size_t runs) {
-  RepeatedRuns input(runs);
-  DiscardingSink sink;
-  Console console(sink);
-  Keyboard keyboard(input, console);
-  run_program(console, keyboard);
-  return sink.size;
+  EXPECT_EQ(run_in_memory(1000).lowest_stack_address, run_in_memory(1).lowest_stack_address);
 }
 
 // Returns a field of /proc/PID/status in kilobytes ("VmHWM", "VmStk"); -1 if none.
@@ -160,8 +153,8 @@ class PipedProgram {
 };
 
 TEST(Soak, PeakMemoryAfter100000RunsIsThatAfter100) {
-  const std::size_t menu = output_size(0);
-  const std::size_t run = output_size(1) - menu;
+  const std::size_t menu = run_in_memory(0).output_size;
+  const std::size_t run = run_in_memory(1).output_size - menu;
   PipedProgram program;
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.feed(100, menu + 100 * run));

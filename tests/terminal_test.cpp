@@ -16,6 +16,15 @@ const std::string kPrompt(kPromptText);
 // Returns true for the program's raw mode.
 bool raw(const termios& t) { return !(t.c_lflag & ICANON); }
 
+// Expects the program to end with exit code 0 and the terminal's modes as before.
+void expect_ended_with_zero_and_restored(PtyProgram& program) {
+  const auto status = program.wait_exit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+}
+
 TEST(Terminal, RawModeWithoutEchoAndWithSignals) {
   PtyProgram program({YOJI_PROGRAM});
   ASSERT_TRUE(program.started());
@@ -48,11 +57,7 @@ TEST(Terminal, CtrlCEndsWithZeroRestoresAndWritesNothingMore) {
   ASSERT_TRUE(program.wait_for(kPrompt));
   ASSERT_TRUE(program.wait_for_modes(raw));
   program.send("\x03");
-  const auto status = program.wait_exit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+  expect_ended_with_zero_and_restored(program);
   EXPECT_EQ(program.output().size(), program.output().find(kPrompt) + kPrompt.size());
 }
 
@@ -85,11 +90,7 @@ TEST(Terminal, CtrlZRestoresAndStopsThenRawAgainOnContinue) {
   program.send("x");
   ASSERT_TRUE(program.wait_for(kPrompt, mark));
   program.send("\x03");
-  const auto status = program.wait_exit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
+  expect_ended_with_zero_and_restored(program);
 }
 
 TEST(Terminal, AHangUpEndsTheProgram) {

@@ -67,9 +67,6 @@ struct Symbol {
 // What write_item writes: a text, an integer, a decimal number or a symbol.
 using Item = std::variant<std::string_view, long long, double, Symbol>;
 
-// Returns the item for a text; texts may hold NUL bytes.
-constexpr Item text_item(std::string_view text) { return Item{text}; }
-
 // One line of a screen table, drawn by show_at.
 struct ScreenLine {
   Attribute attribute;

@@ -47,8 +47,9 @@ void on_break(int) {
   _exit(0);
 }
 
-// SIGTERM, SIGHUP: restore, then end as the signal would.
-void on_terminate(int signal_number) {
+// Restores the terminal and takes the default action of the signal being
+// handled, from inside its handler; returns if that action was to stop.
+void restore_and_raise_default(int signal_number) {
   restore_terminal();
   install(signal_number, SIG_DFL);
   sigset_t set;
@@ -56,22 +57,16 @@ void on_terminate(int signal_number) {
   sigaddset(&set, signal_number);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-void on_stop(int);
+// SIGTERM, SIGHUP: restore, then end as the signal would.
+void on_terminate(int signal_number) { restore_and_raise_default(signal_number); }
 
 // Ctrl-Z: restore and stop; raw mode again when continued.
-void on_stop(int) {
+void on_stop(int signal_number) {
   const int saved_errno = errno;
-  restore_terminal();
-  install(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Continued.
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+  restore_and_raise_default(signal_number);
   install(SIGTSTP, on_stop);
   if (g_have_saved) enter_raw_mode();
   errno = saved_errno;
