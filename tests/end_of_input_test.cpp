@@ -28,6 +28,10 @@ TEST(EndOfInput, EndsEveryKindOfWaitAtOnce) {
       {"result after another key", "21\r3\r116.0\r26.7\r  x"},
       {"no-result screen", "21\r3\r117.5\r2\r  "},
       {"menu after a run", "21\r3\r116.0\r26.7\r  \r"},
+      {"preface", "1"},
+      {"preface after another key", "1x"},
+      {"afterword", "0"},
+      {"afterword after another key", "0x"},
   };
   for (const Case& c : cases) {
     const test::Session ended = test::run_keys(c.keys);

@@ -2,6 +2,7 @@
 
 #include "entry/entry_screens.hpp"
 #include "entry/questions.hpp"
+#include "pages/pages.hpp"
 #include "shell/main_menu.hpp"
 
 namespace yoji {
@@ -17,13 +18,13 @@ int run_program(Console& console, Keyboard& keyboard) {
           screen = main_menu(context);
           break;
         case Screen::Preface:
-          screen = Screen::Menu;
+          screen = preface_page(context);
           break;
         case Screen::EntryRun:
           screen = entry_run(context);
           break;
         case Screen::Afterword:
-          screen = Screen::Menu;
+          screen = afterword_page(context);
           break;
         case Screen::End:
           break;

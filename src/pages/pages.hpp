@@ -1,0 +1,17 @@
+// The two information pages: the preface (menu choice "1") and the afterword
+// (menu choice "0"), which leads to the end of the program.
+#pragma once
+
+#include "shell/screen.hpp"
+
+namespace yoji {
+
+// Draws the preface and reads keys until "m"; returns Screen::Menu. Any other
+// key redraws the whole page, silently.
+Screen preface_page(Context& context);
+
+// Draws the afterword and reads keys until "m"; returns Screen::End. Any other
+// key redraws the whole page, the sequences before its prompt included, silently.
+Screen afterword_page(Context& context);
+
+}  // namespace yoji
