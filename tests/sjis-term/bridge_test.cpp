@@ -199,6 +199,28 @@ TEST(Bridge, TheJudgementRunLooksAsDrawn) {
   EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(Bridge, ThePagesLookAsDrawn) {
+  OuterTerminal t(bridge({YOJI_PROGRAM}));
+  ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
+  t.type("1");
+  // The preface: its frame whole, the prompt over the bottom side.
+  ASSERT_TRUE(t.wait_for_text(23, 10, " メニューに戻る m とキーイン"));
+  ASSERT_TRUE(t.wait_for_text(2, 15, " 幼児の「肥満」と「やせ」の判定 "));
+  EXPECT_EQ(frame_fault(t, {0, -1}, {10, 37}), "");
+  EXPECT_EQ(t.cursor(), std::make_pair(23, 38));
+  t.type("m");
+  ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
+  t.type("0");
+  // The afterword: the title over the top side; "m" ends the program.
+  ASSERT_TRUE(t.wait_for_text(22, 10, " m と入力してＭＳ－ＤＯＳに戻る "));
+  ASSERT_TRUE(t.wait_for_text(1, 10, "あとがき"));
+  EXPECT_EQ(frame_fault(t, {10, 17}), "");
+  EXPECT_EQ(t.cursor(), std::make_pair(22, 42));
+  t.type("m");
+  EXPECT_EQ(t.wait_exit(), 0);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(t.row_text(row), blanks(80)) << row;
+}
+
 // A program that writes ☆ and then X: X shows where the star's two cells end.
 const std::vector<std::string> kStarThenX = {"/bin/sh", "-c", "printf '\\201\\231X'"};
 
