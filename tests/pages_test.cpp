@@ -21,23 +21,22 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
 
 const std::string kEsc = "\x1b";
 
 // The fixed texts of the pages and the menu, as the program must show them.
-constexpr std::string_view kPrefaceHeading = u8" 幼児の「肥満」と「やせ」の判定 "_sj;
-constexpr std::string_view kPrefacePrompt = u8" メニューに戻る m とキーイン"_sj;
-constexpr std::string_view kAfterwordTitle = u8"あとがき"_sj;
+constexpr std::string_view kPrefaceHeading = sj<u8" 幼児の「肥満」と「やせ」の判定 ">;
+constexpr std::string_view kPrefacePrompt = sj<u8" メニューに戻る m とキーイン">;
+constexpr std::string_view kAfterwordTitle = sj<u8"あとがき">;
 constexpr std::string_view kAfterwordHeading1 =
-    u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 "_sj;
-constexpr std::string_view kAfterwordHeading2 = u8"1997-11-4 幼児(1歳-5歳)の身長別の標準体重"_sj;
-constexpr std::string_view kAfterwordPromptText = u8" m と入力してＭＳ－ＤＯＳに戻る "_sj;
-constexpr std::string_view kMenuTitle = u8" 幼児の「肥満」と「やせ」の新基準 "_sj;
-constexpr std::string_view kMenuPreface = u8" 1 まえがき "_sj;
-constexpr std::string_view kMenuEntry = u8" 2 幼児の身長と体重の入力・判定 "_sj;
-constexpr std::string_view kMenuEnd = u8" 0 終了 "_sj;
-constexpr std::string_view kMenuPrompt = u8" 作業番号を入力して下さい。 "_sj;
+    sj<u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 ">;
+constexpr std::string_view kAfterwordHeading2 = sj<u8"1997-11-4 幼児(1歳-5歳)の身長別の標準体重">;
+constexpr std::string_view kAfterwordPromptText = sj<u8" m と入力してＭＳ－ＤＯＳに戻る ">;
+constexpr std::string_view kMenuTitle = sj<u8" 幼児の「肥満」と「やせ」の新基準 ">;
+constexpr std::string_view kMenuPreface = sj<u8" 1 まえがき ">;
+constexpr std::string_view kMenuEntry = sj<u8" 2 幼児の身長と体重の入力・判定 ">;
+constexpr std::string_view kMenuEnd = sj<u8" 0 終了 ">;
+constexpr std::string_view kMenuPrompt = sj<u8" 作業番号を入力して下さい。 ">;
 
 // Returns the bytes of the cyan star frame of rows 1 to 23, columns 1 to 78.
 std::string frame_bytes() {

@@ -14,7 +14,6 @@
 namespace yoji {
 namespace {
 
-using namespace yoji::literals;
 
 // Returns text converted from UTF-8 to CP932 by iconv; nullopt when it cannot be.
 std::optional<std::string> iconv_cp932(const std::string& text) {
@@ -38,12 +37,10 @@ TEST(SjisText, ConvertsAsCodePage932Does) {
   EXPECT_EQ(std::string(sj<u8"ｱｲ">), "\xb1\xb2");      // half-width katakana
   EXPECT_EQ(std::string(sj<u8"RET 1">), "RET 1");
   EXPECT_THROW(sjis::encode(u8"\u00e9"), const char*);  // not in CP932
-  EXPECT_EQ(std::string(u8"幼児"_sj), std::string(sj<u8"幼児">));  // the two forms agree
 }
 
 TEST(SjisText, EveryTextInTheSourceMatchesIconv) {
-  // Both forms of a text: sj<u8"..."> and u8"..."_sj.
-  const std::regex literal(R"re(sj<u8"((?:[^"\\]|\\.)*)">|u8"((?:[^"\\]|\\.)*)"_sj)re");
+  const std::regex literal(R"re(sj<u8"((?:[^"\\]|\\.)*)">)re");
   std::size_t texts = 0;
   for (const auto& file : std::filesystem::recursive_directory_iterator(YOJI_SOURCE_DIR "/src")) {
     const auto ext = file.path().extension();
@@ -53,7 +50,7 @@ TEST(SjisText, EveryTextInTheSourceMatchesIconv) {
     content << in.rdbuf();
     const std::string source = content.str();
     for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
-      const std::string text = (*it)[1].matched ? (*it)[1] : (*it)[2];
+      const std::string text = (*it)[1];
       if (text.find('\\') != std::string::npos) continue;  // escapes are plain bytes
       ++texts;
       const auto expected = iconv_cp932(text);

@@ -5,7 +5,6 @@
 
 namespace yoji {
 
-using namespace yoji::literals;
 using namespace yoji::page_texts;
 
 namespace {
@@ -17,7 +16,7 @@ constexpr int kFrameCells = 39;
 constexpr char kLeaveKey = 'm';
 
 constexpr ScreenLine kPreface[] = {
-    {37, {2, 15}, u8" 幼児の「肥満」と「やせ」の判定 "_sj},
+    {37, {2, 15}, sj<u8" 幼児の「肥満」と「やせ」の判定 ">},
     {37, {4, 3}, kPrefaceParagraph1[0]},
     {37, {5, 3}, kPrefaceParagraph1[1]},
     {37, {6, 3}, kPrefaceParagraph1[2]},
@@ -36,16 +35,16 @@ constexpr ScreenLine kPreface[] = {
     {37, {20, 3}, kPrefaceParagraph2[10]},
     {37, {21, 3}, kPrefaceParagraph2[11]},
     // Written over the bottom edge of the frame; the key is echoed at column 38.
-    {33, {23, 10}, u8" メニューに戻る m とキーイン"_sj},
+    {33, {23, 10}, sj<u8" メニューに戻る m とキーイン">},
 };
 static_assert(kPreface[0].text.size() == 32);
 static_assert(kPreface[18].text.size() == 28);
 
 constexpr ScreenLine kAfterword[] = {
     // Written over the top edge of the frame, underlined.
-    {{4, 37}, {1, 10}, u8"あとがき"_sj},
-    {37, {3, 15}, u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 "_sj},
-    {37, {4, 15}, u8"1997-11-4 幼児(1歳-5歳)の身長別の標準体重"_sj},
+    {{4, 37}, {1, 10}, sj<u8"あとがき">},
+    {37, {3, 15}, sj<u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 ">},
+    {37, {4, 15}, sj<u8"1997-11-4 幼児(1歳-5歳)の身長別の標準体重">},
     {37, {6, 4}, kAfterwordReport[0]},
     {37, {7, 4}, kAfterwordReport[1]},
     {37, {8, 4}, kAfterwordReport[2]},
@@ -66,7 +65,7 @@ static_assert(kAfterword[2].text.size() == 41);
 
 // The key is echoed at row 22, column 42, in white.
 constexpr ScreenLine kAfterwordPrompt[] = {
-    {37, {22, 10}, u8" m と入力してＭＳ－ＤＯＳに戻る "_sj},
+    {37, {22, 10}, sj<u8" m と入力してＭＳ－ＤＯＳに戻る ">},
 };
 static_assert(kAfterwordPrompt[0].text.size() == 32);
 

@@ -4,9 +4,8 @@
 //   constexpr std::string_view title = sj<u8"幼児の">;
 //
 // gives the CP932 bytes of the literal; a character outside CP932 is a
-// compile error. (The literal operator u8"..."_sj gives the same bytes but
-// crashes clang 14 when it initializes a non-constant object, so sj<> is
-// the form to use.) Bytes that CP932 does not define are written as explicit
+// compile error. (A variable template rather than a literal operator:
+// clang 14 crashes on class-type literal operators in some contexts.) Bytes that CP932 does not define are written as explicit
 // byte strings where they are used, never through this literal.
 #pragma once
 
@@ -62,6 +61,25 @@ constexpr std::uint16_t to_cp932(char32_t c) {
   return kTable[lo].cp932;
 }
 
+// Writes the CP932 bytes of UTF-8 text to out, unless out is null; returns
+// their count. Throws a const char* for text that CP932 cannot hold.
+constexpr std::size_t convert(std::u8string_view text, char* out) {
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = utf8_length(text[i]);
+    if (n == 0 || i + n > text.size()) throw "malformed UTF-8 in a text";
+    const std::uint16_t code = to_cp932(utf8_decode(text.data(), i, n));
+    if (code > 0xFF) {
+      if (out) out[o] = static_cast<char>(code >> 8);
+      ++o;
+    }
+    if (out) out[o] = static_cast<char>(code & 0xFF);
+    ++o;
+    i += n;
+  }
+  return o;
+}
+
 // A UTF-8 string literal held as a template argument.
 template <std::size_t N>
 struct Utf8Literal {
@@ -69,32 +87,16 @@ struct Utf8Literal {
   consteval Utf8Literal(const char8_t (&s)[N]) {
     for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
   }
-  // Returns the CP932 byte count of the literal, without its terminating NUL.
-  constexpr std::size_t cp932_size() const {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i + 1 < N;) {
-      std::size_t n = utf8_length(text[i]);
-      if (n == 0) throw "malformed UTF-8 in a text";
-      out += to_cp932(utf8_decode(text, i, n)) > 0xFF ? 2 : 1;
-      i += n;
-    }
-    return out;
-  }
+  // Returns the literal without its terminating NUL.
+  constexpr std::u8string_view view() const { return {text, N - 1}; }
 };
 
 template <Utf8Literal L>
 struct Encoded {
-  static constexpr std::size_t size = L.cp932_size();
+  static constexpr std::size_t size = convert(L.view(), nullptr);
   static constexpr std::array<char, size + 1> bytes = [] {
     std::array<char, size + 1> out{};
-    std::size_t o = 0;
-    for (std::size_t i = 0; i + 1 < sizeof(L.text);) {
-      std::size_t n = utf8_length(L.text[i]);
-      std::uint16_t code = to_cp932(utf8_decode(L.text, i, n));
-      if (code > 0xFF) out[o++] = static_cast<char>(code >> 8);
-      out[o++] = static_cast<char>(code & 0xFF);
-      i += n;
-    }
+    convert(L.view(), out.data());
     return out;
   }();
 };
@@ -104,31 +106,14 @@ template <Utf8Literal L>
 inline constexpr std::string_view kEncoded{Encoded<L>::bytes.data(), Encoded<L>::size};
 
 // Returns the CP932 bytes of UTF-8 text at run time, by the same conversion
-// as the literal; throws a const char* for text that CP932 cannot hold.
+// as the compile-time texts.
 inline std::string encode(std::u8string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = utf8_length(text[i]);
-    if (n == 0 || i + n > text.size()) throw "malformed UTF-8 in a text";
-    const std::uint16_t code = to_cp932(utf8_decode(text.data(), i, n));
-    if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
-    out.push_back(static_cast<char>(code & 0xFF));
-    i += n;
-  }
+  std::string out(convert(text, nullptr), '\0');
+  convert(text, out.data());
   return out;
 }
 
 }  // namespace yoji::sjis
-
-namespace yoji::literals {
-
-// Returns the CP932 bytes of a UTF-8 literal, converted at compile time.
-template <sjis::Utf8Literal L>
-constexpr std::string_view operator""_sj() {
-  return sjis::kEncoded<L>;
-}
-
-}  // namespace yoji::literals
 
 namespace yoji {
 
