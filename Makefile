@@ -12,7 +12,7 @@ build:
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	@if [ -x build/bin/sjis-term ]; then build/bin/sjis-term build/bin/yoji-hantei; else build/bin/yoji-hantei; fi
+	@build/bin/sjis-term build/bin/yoji-hantei
 
 deps:
 	tools/install-deps

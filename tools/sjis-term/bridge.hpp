@@ -1,0 +1,31 @@
+// The edge of sjis-term: the outer terminal, the pseudo-terminal the program
+// runs on, and the loop that relays bytes through the converters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+
+namespace sjis_term {
+
+// Runs argv on a pseudo-terminal of this terminal's size and relays both
+// directions through the converters until the program ends. The outer
+// terminal is in raw mode meanwhile and restored on every way out. Returns
+// the program's exit code, 128 + the signal that ended it, or 126/127 when
+// it could not be started.
+int run_bridge(const Options& options, const std::vector<std::string>& argv);
+
+// Converts standard input (the program's bytes) to standard output (the
+// terminal's). Returns 0, or 1 when standard output fails.
+int run_filter(const Options& options);
+
+// Replaces this process with argv on this terminal, unconverted. Returns
+// only when that fails, with 126 or 127.
+int run_directly(const std::vector<std::string>& argv);
+
+// Returns the path of the yoji-hantei installed beside this executable, or
+// an empty string when there is none.
+std::string program_beside_this();
+
+}  // namespace sjis_term

@@ -1,0 +1,65 @@
+// sjis-term: runs a Shift-JIS console program on a pseudo-terminal and shows
+// its screens on a UTF-8 terminal. Run under the name yoji-hantei, it is that
+// program's command: it runs the yoji-hantei installed beside it.
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge.hpp"
+#include "command_line.hpp"
+
+namespace {
+
+// Returns the last component of path.
+std::string_view base_name(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view name = base_name(argc > 0 ? argv[0] : "sjis-term");
+  const bool as_program = name == "yoji-hantei";
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto parsed = sjis_term::parse_command_line(args, !as_program);
+  if (!parsed.options) {
+    std::fprintf(stderr, "%.*s: %s\n%s", static_cast<int>(name.size()), name.data(),
+                 parsed.error.c_str(), sjis_term::usage_text(name, !as_program).c_str());
+    return 2;
+  }
+  const sjis_term::Options& options = *parsed.options;
+  if (options.help) {
+    std::fputs(sjis_term::usage_text(name, !as_program).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), SJIS_TERM_VERSION);
+    return 0;
+  }
+  if (options.filter) return sjis_term::run_filter(options);
+
+  std::vector<std::string> program = options.program;
+  if (program.empty()) {
+    const std::string beside = sjis_term::program_beside_this();
+    if (beside.empty()) {
+      std::fprintf(stderr, "%.*s: yoji-hantei is not installed beside this command\n",
+                   static_cast<int>(name.size()), name.data());
+      return 127;
+    }
+    program.push_back(beside);
+  }
+  // A terminal that already speaks Shift-JIS, or a bridge around this one
+  // (which sets SJIS_TERM for its program), needs no conversion.
+  std::setlocale(LC_CTYPE, "");
+  if (sjis_term::is_shift_jis_charset(nl_langinfo(CODESET)) ||
+      std::getenv("SJIS_TERM") != nullptr) {
+    return sjis_term::run_directly(program);
+  }
+  return sjis_term::run_bridge(options, program);
+}
