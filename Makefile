@@ -39,4 +39,4 @@ bench:
 	bench/run
 
 clean:
-	rm -rf build build-debug build-clang build-gcc build-asan
+	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench

@@ -2,6 +2,8 @@
 // bounded at +30 %, +20 %, +15 %, -15 %, -20 % and, lowest, -40 %.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "entry/questions.hpp"
@@ -34,10 +36,9 @@ constexpr Thresholds thresholds_of(double s) {
   };
 }
 
-// Returns the class of weight against the standard weight; a weight on a
-// threshold goes to the heavier class; nullopt below -40 %.
-constexpr std::optional<Category> classify_weight(double weight, double standard_weight) {
-  const Thresholds t = thresholds_of(standard_weight);
+// Returns the class of weight against the thresholds of a standard weight;
+// a weight on a threshold goes to the heavier class; nullopt below -40 %.
+constexpr std::optional<Category> classify_against(double weight, const Thresholds& t) {
   if (weight >= t.limit_plus30) return Category::TooHeavy;
   if (weight >= t.limit_plus20) return Category::SomewhatTooHeavy;
   if (weight >= t.limit_plus15) return Category::Plumpish;
@@ -47,12 +48,31 @@ constexpr std::optional<Category> classify_weight(double weight, double standard
   return std::nullopt;
 }
 
+// Returns the class of weight against the standard weight; nullopt below -40 %.
+constexpr std::optional<Category> classify_weight(double weight, double standard_weight) {
+  return classify_against(weight, thresholds_of(standard_weight));
+}
+
+// Returns the thresholds of every row of a table, in table order.
+constexpr std::array<Thresholds, std::tuple_size_v<StandardWeightTable>> table_thresholds(
+    const StandardWeightTable& table) {
+  std::array<Thresholds, std::tuple_size_v<StandardWeightTable>> all{};
+  for (std::size_t i = 0; i < table.size(); ++i) all[i] = thresholds_of(table[i].weight);
+  return all;
+}
+
+// The thresholds of both tables' rows, computed while compiling.
+inline constexpr auto kBoysThresholds = table_thresholds(kBoysStandardWeights);
+inline constexpr auto kGirlsThresholds = table_thresholds(kGirlsStandardWeights);
+
 // Returns the class of the first candidate row of sex and height that gives
 // one (lower rows are tried while the weight is more than 40 % below);
 // nullopt when no row does.
 constexpr std::optional<Category> find_category(Sex sex, double height, double weight) {
-  for (const StandardWeightRow& row : candidate_rows(sex, height)) {
-    if (const auto category = classify_weight(weight, row.weight)) return category;
+  const auto& thresholds = sex == Sex::Boy ? kBoysThresholds : kGirlsThresholds;
+  for (std::size_t i = thresholds.size() - candidate_rows(sex, height).size();
+       i < thresholds.size(); ++i) {
+    if (const auto category = classify_against(weight, thresholds[i])) return category;
   }
   return std::nullopt;
 }
