@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert.hpp"
+
 namespace sjis_term::test {
 
 using namespace std::chrono_literals;
@@ -125,7 +127,7 @@ class OuterTerminal {
         continue;
       }
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        append_utf8(text, cell.chars[i]);
+        text += sjis_term::utf8(cell.chars[i]);
       }
     }
     return text;
@@ -220,24 +222,6 @@ class OuterTerminal {
            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF60) ||
            (c >= 0xFFE0 && c <= 0xFFE6);
-  }
-
-  static void append_utf8(std::string& s, std::uint32_t c) {
-    if (c < 0x80) {
-      s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
   }
 
   // What libvterm sends back to the command: the cursor-position reports.

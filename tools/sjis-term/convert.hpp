@@ -29,6 +29,9 @@
 
 namespace sjis_term {
 
+// Returns the UTF-8 of code point c; assumes c is a scalar value.
+std::string utf8(char32_t c);
+
 // How the terminal shows characters of East Asian ambiguous width.
 enum class Ambiguous { Narrow, Wide };
 
