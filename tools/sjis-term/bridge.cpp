@@ -77,9 +77,8 @@ void restore_outer() {
   }
 }
 
-// Switches the outer terminal to raw mode; false when it is not a terminal.
-bool enter_raw_mode() {
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
+// Puts the outer terminal in raw mode, from the saved modes.
+void apply_raw_mode() {
   struct termios raw = g_saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
@@ -89,9 +88,16 @@ bool enter_raw_mode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  std::atexit(restore_outer);
   g_raw = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+// Saves the outer terminal's modes and switches it to raw mode; false when
+// it is not a terminal.
+bool enter_raw_mode() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
+  std::atexit(restore_outer);
+  apply_raw_mode();
   return true;
 }
 
@@ -330,6 +336,29 @@ std::variant<Program, int> start_program(const std::vector<std::string>& argv,
   return program;
 }
 
+// Returns where the program's terminal has its suspend key (Ctrl-Z) in
+// bytes, when it would stop the program for it; npos otherwise.
+std::size_t find_suspend_key(int master, std::string_view bytes) {
+  struct termios modes {};
+  if (tcgetattr(master, &modes) != 0 || !(modes.c_lflag & ISIG)) return std::string_view::npos;
+  const cc_t key = modes.c_cc[VSUSP];
+  if (key == _POSIX_VDISABLE) return std::string_view::npos;
+  return bytes.find(static_cast<char>(key));
+}
+
+// The suspend key: the program runs in a session of its own, where the
+// system would discard its stop, so the bridge stops instead, as a job of
+// the user's shell, with the outer terminal restored; raw mode again, and the
+// size passed on, once it is continued.
+void suspend(int master) {
+  restore_outer();
+  set_handler(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  apply_raw_mode();
+  const struct winsize now = outer_size();
+  ioctl(master, TIOCSWINSZ, &now);
+}
+
 // Relays keys (typed_ahead first) and output until the program ends, then
 // shows what it wrote last. Returns its wait status. With
 // report_may_come_late, a cursor-position report among the keys is the
@@ -400,6 +429,13 @@ int relay(Program& program, ScreenDecoder& decoder, RawLog& log, std::string_vie
           if (const auto report = find_cursor_report(bytes)) {
             bytes.erase(report->start, report->length);
             report_may_come_late = false;
+          }
+        }
+        if (program.keys_fd == program.master) {
+          for (std::size_t at; (at = find_suspend_key(program.master, bytes)) != bytes.npos;) {
+            encoder.feed(std::string_view(bytes).substr(0, at), to_program);
+            bytes.erase(0, at + 1);
+            suspend(program.master);
           }
         }
         encoder.feed(bytes, to_program);
