@@ -37,16 +37,8 @@ std::string repeat(std::string_view piece, int n) {
   return out;
 }
 
-std::string star_frame(std::string_view attribute, int row, int column, int rows, int cells) {
-  const std::string side = cat({sj<u8"☆">, repeat("\x86\xA3", cells - 2), sj<u8"☆">});
-  const std::string down = "\x1b[B\x1b[2D";
-  const std::string vertical = repeat(std::string("\x86\xA5") + down, rows - 2);
-  return at(attribute, row, column) + side + down + vertical + cursor(row + 1, column) + vertical +
-         side;
-}
-
 std::string banner() {
-  return star_frame("37", 1, 1, 23, 39) +
+  return test::star_frame("37", 1, 1, 23, 39) +
          at("32", 1, 10, sj<u8"幼児の「肥満」と「やせ」の簡易判定">) +
          at("37", 3, 10, sj<u8" 1997-11-4 厚生省中央児童福祉審議会の新基準">) +
          at("37", 4, 10, sj<u8"      ■      ■    ■■■    ■      ■                  ">) +
@@ -104,7 +96,7 @@ std::string announcement() {
 std::string echo(std::string_view name, std::string_view age, std::string_view height,
                  std::string_view weight) {
   const std::string_view separator = sj<u8"・">;
-  return "\x1b[2J" + star_frame("33", 3, 0, 4, 16) +
+  return "\x1b[2J" + test::star_frame("33", 3, 0, 4, 16) +
          at("0", 4, 3, cat({"[", name, separator, age, sj<u8"歳]">})) +
          at("0", 5, 3, cat({sj<u8"[身長">, height, "cm", separator, sj<u8"体重">, weight, "kg]"})) +
          at("33", 21, 10, sj<u8"RETキーを押して下さい。">);

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "entry/questions.hpp"
+#include "program_harness.hpp"
 #include "shell/program.hpp"
 #include "shell/sjis.hpp"
 
 namespace yoji {
 namespace {
-
 
 const std::string kEsc = "\x1b";
 
@@ -32,25 +32,6 @@ constexpr std::string_view kAfterwordHeading1 =
     sj<u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 ">;
 constexpr std::string_view kAfterwordHeading2 = sj<u8"1997-11-4 幼児(1歳-5歳)の身長別の標準体重">;
 constexpr std::string_view kAfterwordPromptText = sj<u8" m と入力してＭＳ－ＤＯＳに戻る ">;
-constexpr std::string_view kMenuTitle = sj<u8" 幼児の「肥満」と「やせ」の新基準 ">;
-constexpr std::string_view kMenuPreface = sj<u8" 1 まえがき ">;
-constexpr std::string_view kMenuEntry = sj<u8" 2 幼児の身長と体重の入力・判定 ">;
-constexpr std::string_view kMenuEnd = sj<u8" 0 終了 ">;
-constexpr std::string_view kMenuPrompt = sj<u8" 作業番号を入力して下さい。 ">;
-
-// Returns the bytes of the cyan star frame of rows 1 to 23, columns 1 to 78.
-std::string frame_bytes() {
-  const std::string corner = "\x81\x99";      // ☆
-  const std::string horizontal = "\x86\xA3";  // horizontal line piece (extended code)
-  const std::string vertical = "\x86\xA5";    // vertical line piece (extended code)
-  const std::string down_back = kEsc + "[B" + kEsc + "[2D";
-  std::string side = corner;
-  for (int i = 0; i < 37; ++i) side += horizontal;
-  side += corner;
-  std::string edge;
-  for (int i = 0; i < 21; ++i) edge += vertical + down_back;
-  return kEsc + "[36m" + kEsc + "[1;1H" + side + down_back + edge + kEsc + "[2;1H" + edge + side;
-}
 
 // Returns the text of CP932 bytes as UTF-8; nullopt when they are not CP932.
 std::optional<std::string> cp932_to_utf8(std::string_view bytes) {
@@ -169,7 +150,7 @@ std::string repeat(const std::string& pass, int times) {
 TEST(PrefacePage, DrawsFrameHeadingBodyAndPromptInPlace) {
   const auto [out, next] = run_page(preface_page, "m");
   EXPECT_EQ(next, Screen::Menu);
-  const std::string start = kEsc + "[2J" + frame_bytes();
+  const std::string start = kEsc + "[2J" + test::star_frame("36", 1, 1, 23, 39);
   ASSERT_EQ(out.substr(0, start.size()), start);
   EXPECT_EQ(check_lines(std::string_view(out).substr(start.size()), preface_lines()), "");
 }
@@ -177,7 +158,7 @@ TEST(PrefacePage, DrawsFrameHeadingBodyAndPromptInPlace) {
 TEST(AfterwordPage, DrawsFrameTitleBodySequencesAndPromptInPlace) {
   const auto [out, next] = run_page(afterword_page, "m");
   EXPECT_EQ(next, Screen::End);
-  const std::string start = kEsc + "[2J" + frame_bytes();
+  const std::string start = kEsc + "[2J" + test::star_frame("36", 1, 1, 23, 39);
   ASSERT_EQ(out.substr(0, start.size()), start);
   const std::string_view rest =
       check_lines(std::string_view(out).substr(start.size()), afterword_lines());
@@ -211,18 +192,6 @@ TEST(Pages, InputEndingOnAPageEndsTheWaitWithoutLeaving) {
   EXPECT_THROW(run_page(afterword_page, ""), EndOfInput);
 }
 
-// Returns the bytes of one pass of the main menu up to its key.
-std::string menu_pass() {
-  std::string out = kEsc + "[2J";
-  const std::pair<const char*, std::string> lines[] = {
-      {"37m\x1b[4;5H", std::string(kMenuTitle)},    {"37m\x1b[7;10H", std::string(kMenuPreface)},
-      {"37m\x1b[9;10H", std::string(kMenuEntry)},   {"37m\x1b[11;10H", std::string(kMenuEnd)},
-      {"33m\x1b[15;20H", std::string(kMenuPrompt)},
-  };
-  for (const auto& [control, text] : lines) out += kEsc + "[" + control + text;
-  return out;
-}
-
 TEST(Program, PrefaceLeadsBackToMenuAndAfterwordEndsWithClearedScreen) {
   StringSink sink;
   Console console(sink);
@@ -231,8 +200,8 @@ TEST(Program, PrefaceLeadsBackToMenuAndAfterwordEndsWithClearedScreen) {
   EXPECT_EQ(run_program(console, keyboard), 0);
   const std::string preface = run_page(preface_page, "m").first;
   const std::string afterword = run_page(afterword_page, "m").first;
-  EXPECT_EQ(sink.text,
-            menu_pass() + repeat(preface, 2) + menu_pass() + repeat(afterword, 2) + kEsc + "[2J");
+  EXPECT_EQ(sink.text, test::menu_pass() + repeat(preface, 2) + test::menu_pass() +
+                           repeat(afterword, 2) + kEsc + "[2J");
   EXPECT_TRUE(source.rest().empty());
 }
 
@@ -246,7 +215,7 @@ TEST(Program, BuiltProgramEndsFromTheAfterwordWithExitCodeZero) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string afterword = run_page(afterword_page, "m").first;
-  EXPECT_EQ(out, menu_pass() + afterword + kEsc + "[2J");
+  EXPECT_EQ(out, test::menu_pass() + afterword + kEsc + "[2J");
 }
 
 }  // namespace

@@ -39,4 +39,22 @@ inline std::string menu_pass() {
   return s;
 }
 
+// Returns the bytes of a star frame drawn with attribute ("36", "5;31") whose
+// top-left character is at (row, column), rows high and cells wide.
+inline std::string star_frame(const std::string& attribute, int row, int column, int rows,
+                              int cells) {
+  const std::string e = "\x1b";
+  const std::string down = e + "[B" + e + "[2D";
+  std::string side(sj<u8"☆">);
+  for (int i = 0; i < cells - 2; ++i) side += "\x86\xA3";  // horizontal line piece
+  side += sj<u8"☆">;
+  std::string vertical;
+  for (int i = 0; i < rows - 2; ++i) vertical += "\x86\xA5" + down;  // vertical line piece
+  const auto at = [&](int r) {
+    return e + "[" + std::to_string(r) + ";" + std::to_string(column) + "H";
+  };
+  return e + "[" + attribute + "m" + at(row) + side + down + vertical + at(row + 1) + vertical +
+         side;
+}
+
 }  // namespace yoji::test

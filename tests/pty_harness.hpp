@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -81,7 +83,8 @@ class PtyProgram {
       _exit(127);
     }
     close(pid_pipe[1]);
-    if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_) program_pid_ = -1;
+    if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_)
+      program_pid_ = -1;
     close(pid_pipe[0]);
   }
   PtyProgram(const PtyProgram&) = delete;
@@ -161,7 +164,9 @@ class PtyProgram {
       if (is_stopped() == stopped) return true;
       if (std::chrono::steady_clock::now() >= end) return false;
       if (!read_some(10)) {
-        struct timespec pause {0, 5'000'000};
+        struct timespec pause {
+          0, 5'000'000
+        };
         nanosleep(&pause, nullptr);
       }
     }
@@ -188,7 +193,9 @@ class PtyProgram {
       }
       if (std::chrono::steady_clock::now() >= end) return std::nullopt;
       if (master_ < 0 || !read_some(10)) {
-        struct timespec pause {0, 5'000'000};
+        struct timespec pause {
+          0, 5'000'000
+        };
         nanosleep(&pause, nullptr);  // no output to wait on: poll the child again shortly
       }
     }
@@ -213,7 +220,9 @@ class PtyProgram {
   // Reads what output is ready within timeout_ms; false when the output has ended.
   bool read_some(int timeout_ms) {
     if (master_ < 0) return false;
-    struct pollfd p {master_, POLLIN, 0};
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
     const int ready = poll(&p, 1, timeout_ms);
     if (ready <= 0) return ready == 0;
     char buffer[4096];
@@ -232,10 +241,24 @@ class PtyProgram {
   std::optional<int> status_;
 };
 
+// Returns true for the program's raw mode: keys one at a time.
+inline bool is_raw(const struct termios& t) {
+  return !(t.c_lflag & ICANON);
+}
+
 // Returns true when two sets of terminal modes agree on everything the program changes.
 inline bool same_modes(const struct termios& a, const struct termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+// Expects the program to end with exit code 0 and the terminal's modes as before it.
+inline void expect_ended_with_zero_and_restored(PtyProgram& program) {
+  const auto status = program.wait_exit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(same_modes(program.modes(), program.initial_modes()));
 }
 
 }  // namespace yoji::test

@@ -13,23 +13,14 @@ using test::PtyProgram;
 constexpr std::string_view kPromptText = sj<u8" 作業番号を入力して下さい。 ">;
 const std::string kPrompt(kPromptText);
 
-// Returns true for the program's raw mode.
-bool raw(const termios& t) { return !(t.c_lflag & ICANON); }
-
-// Expects the program to end with exit code 0 and the terminal's modes as before.
-void expect_ended_with_zero_and_restored(PtyProgram& program) {
-  const auto status = program.wait_exit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
-}
+using test::expect_ended_with_zero_and_restored;
+using test::is_raw;
 
 TEST(Terminal, RawModeWithoutEchoAndWithSignals) {
   PtyProgram program({YOJI_PROGRAM});
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.wait_for(kPrompt));
-  ASSERT_TRUE(program.wait_for_modes(raw));
+  ASSERT_TRUE(program.wait_for_modes(is_raw));
   const termios raw = program.modes();
   EXPECT_FALSE(raw.c_lflag & ECHO);
   EXPECT_TRUE(raw.c_lflag & ISIG);
@@ -55,7 +46,7 @@ TEST(Terminal, TheProgramEchoesTheKeyAtTheCursor) {
 TEST(Terminal, CtrlCEndsWithZeroRestoresAndWritesNothingMore) {
   PtyProgram program({YOJI_PROGRAM});
   ASSERT_TRUE(program.wait_for(kPrompt));
-  ASSERT_TRUE(program.wait_for_modes(raw));
+  ASSERT_TRUE(program.wait_for_modes(is_raw));
   program.send("\x03");
   expect_ended_with_zero_and_restored(program);
   EXPECT_EQ(program.output().size(), program.output().find(kPrompt) + kPrompt.size());
@@ -65,7 +56,7 @@ TEST(Terminal, SigtermAndSighupRestoreAndEndByTheSignal) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     PtyProgram program({YOJI_PROGRAM});
     ASSERT_TRUE(program.wait_for(kPrompt));
-    ASSERT_TRUE(program.wait_for_modes(raw));
+    ASSERT_TRUE(program.wait_for_modes(is_raw));
     program.signal(signal_number);
     const auto status = program.wait_exit();
     ASSERT_TRUE(status);
@@ -78,13 +69,13 @@ TEST(Terminal, SigtermAndSighupRestoreAndEndByTheSignal) {
 TEST(Terminal, CtrlZRestoresAndStopsThenRawAgainOnContinue) {
   PtyProgram program({YOJI_PROGRAM}, PtyProgram::Session::JobControl);
   ASSERT_TRUE(program.wait_for(kPrompt));
-  ASSERT_TRUE(program.wait_for_modes(raw));
+  ASSERT_TRUE(program.wait_for_modes(is_raw));
   program.send("\x1a");
   ASSERT_TRUE(program.wait_stopped());
   EXPECT_TRUE(test::same_modes(program.modes(), program.initial_modes()));
   program.signal(SIGCONT);
   ASSERT_TRUE(program.wait_stopped(false));
-  ASSERT_TRUE(program.wait_for_modes(raw));
+  ASSERT_TRUE(program.wait_for_modes(is_raw));
   // Still at the menu, reading keys.
   const std::size_t mark = program.output().size();
   program.send("x");

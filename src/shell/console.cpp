@@ -130,9 +130,7 @@ void Console::closing_sequence() {
 void Console::write_bytes(std::string_view bytes) { buffer_.append(bytes); }
 
 void Console::show_at(const Attribute& attribute, Position position, const Item& content) {
-  set_attributes(attribute);
-  move_cursor(position.row, position.column);
-  write_item(content);
+  show_at(attribute, position, std::span<const Item>(&content, 1));
 }
 
 void Console::show_at(const Attribute& attribute, Position position,

@@ -8,7 +8,7 @@ namespace {
 
 using yoji::test::PtyProgram;
 
-bool raw(const termios& t) { return !(t.c_lflag & ICANON); }
+using yoji::test::is_raw;
 
 TEST(Suspend, CtrlZStopsTheBridgeAndContinueGoesOn) {
   PtyProgram bridge({SJIS_TERM, "--ambiguous=narrow", YOJI_PROGRAM},
@@ -16,23 +16,19 @@ TEST(Suspend, CtrlZStopsTheBridgeAndContinueGoesOn) {
   ASSERT_TRUE(bridge.started());
   const std::string prompt = "作業番号を入力して下さい。";
   ASSERT_TRUE(bridge.wait_for(prompt));
-  ASSERT_TRUE(bridge.wait_for_modes(raw));
+  ASSERT_TRUE(bridge.wait_for_modes(is_raw));
   bridge.send("\x1a");
   ASSERT_TRUE(bridge.wait_stopped());
   EXPECT_TRUE(yoji::test::same_modes(bridge.modes(), bridge.initial_modes()));
   bridge.signal(SIGCONT);
   ASSERT_TRUE(bridge.wait_stopped(false));
-  ASSERT_TRUE(bridge.wait_for_modes(raw));
+  ASSERT_TRUE(bridge.wait_for_modes(is_raw));
   // The program never saw the key and still reads the menu's keys.
   const std::size_t mark = bridge.output().size();
   bridge.send("x");
   ASSERT_TRUE(bridge.wait_for(prompt, mark));
   bridge.send("\x03");
-  const auto status = bridge.wait_exit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(yoji::test::same_modes(bridge.modes(), bridge.initial_modes()));
+  yoji::test::expect_ended_with_zero_and_restored(bridge);
 }
 
 }  // namespace
