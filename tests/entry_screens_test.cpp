@@ -10,7 +10,7 @@
 #include "entry/keyboard.hpp"
 #include "entry/questions.hpp"
 #include "program_harness.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 #include "terminal/input_source.hpp"
 
 namespace yoji {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pty_harness.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "program_harness.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {

@@ -17,7 +17,7 @@
 #include "entry/questions.hpp"
 #include "program_harness.hpp"
 #include "shell/program.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {

@@ -6,7 +6,7 @@
 #include "entry/keyboard.hpp"
 #include "shell/console.hpp"
 #include "shell/program.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 #include "terminal/input_source.hpp"
 
 namespace yoji::test {

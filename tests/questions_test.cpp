@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "entry/keyboard.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 #include "terminal/input_source.hpp"
 
 namespace yoji {

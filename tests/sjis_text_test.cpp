@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {

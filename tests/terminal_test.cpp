@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_harness.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {

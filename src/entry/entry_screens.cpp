@@ -6,7 +6,7 @@
 
 #include "entry/questions.hpp"
 #include "judgement/classification.hpp"
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 

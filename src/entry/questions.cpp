@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 

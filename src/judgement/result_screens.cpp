@@ -1,6 +1,6 @@
 #include "judgement/result_screens.hpp"
 
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 

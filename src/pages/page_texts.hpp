@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji::page_texts {
 

@@ -1,6 +1,6 @@
 #include "shell/main_menu.hpp"
 
-#include "shell/sjis.hpp"
+#include "codec/sjis.hpp"
 
 namespace yoji {
 
