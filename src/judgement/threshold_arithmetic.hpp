@@ -98,7 +98,7 @@ constexpr Binary round_to_bits(const Wide& value, int exponent, int bits) {
 
 // Returns the 53-bit significand and exponent of a positive normal double.
 constexpr Binary split_double(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = __builtin_bit_cast(std::uint64_t, x);
   const int biased = static_cast<int>(bits >> 52);
   return {(bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52), biased - 1075};
 }
@@ -106,7 +106,7 @@ constexpr Binary split_double(double x) {
 // Returns the double of a 53-bit significand; assumes the value is a normal double.
 constexpr double join_double(const Binary& b) {
   const auto biased = static_cast<std::uint64_t>(b.exponent + 1075);
-  return std::bit_cast<double>((biased << 52) | (b.significand & ((std::uint64_t{1} << 52) - 1)));
+  return __builtin_bit_cast(double, (biased << 52) | (b.significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
 // Returns S + S·k (add) or S − S·k, with the product and the sum carried at

@@ -38,4 +38,10 @@ int run_program(Console& console, Keyboard& keyboard) {
   return 0;
 }
 
+int run_program(InputSource& input, OutputSink& output) {
+  Console console(output);
+  Keyboard keyboard(input, console);
+  return run_program(console, keyboard);
+}
+
 }  // namespace yoji

@@ -10,4 +10,8 @@ namespace yoji {
 // keyboard; returns the exit code. Everything drawn is flushed before it returns.
 int run_program(Console& console, Keyboard& keyboard);
 
+// Runs the program on keys from input and writes its screens to output; the
+// front ends' entry point. Returns the exit code.
+int run_program(InputSource& input, OutputSink& output);
+
 }  // namespace yoji
