@@ -8,11 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+
 #include "outer_terminal.hpp"
 
 namespace sjis_term {
 namespace {
 
+using namespace std::chrono_literals;
 using test::OuterTerminal;
 using test::Reports;
 
@@ -224,7 +227,7 @@ TEST(Bridge, ThePagesLookAsDrawn) {
 // A program that writes ☆ and then X: X shows where the star's two cells end.
 const std::vector<std::string> kStarThenX = {"/bin/sh", "-c", "printf '\\201\\231X'"};
 
-TEST(Bridge, AsksTheTerminalHowWideAmbiguousCharactersAre) {
+TEST(BridgeProbe, AsksTheTerminalHowWideAmbiguousCharactersAre) {
   struct Case {
     Reports reports;
     std::vector<std::string> options;
@@ -233,6 +236,7 @@ TEST(Bridge, AsksTheTerminalHowWideAmbiguousCharactersAre) {
   const Case cases[] = {
       {Reports::Answer, {}, "☆ X"},                    // narrow: padded
       {Reports::AnswerWide, {}, "☆X "},                // wide: the star alone
+      {Reports::AttributesOnly, {}, "☆ X"},            // no position: narrow
       {Reports::Ignore, {}, "☆ X"},                    // no answer: narrow
       {Reports::Answer, {"--ambiguous=wide"}, "☆X "},  // the option wins
       {Reports::AnswerWide, {"--ambiguous=narrow"}, "☆ X"},
@@ -243,6 +247,20 @@ TEST(Bridge, AsksTheTerminalHowWideAmbiguousCharactersAre) {
     OuterTerminal t(bridge(args), c.reports);
     ASSERT_EQ(t.wait_exit(), 0);
     EXPECT_EQ(t.text_at(1, 1, 3), c.shown) << static_cast<int>(c.reports);
+  }
+}
+
+TEST(BridgeProbe, TheAnswersNeverReachTheProgram) {
+  for (const Reports reports :
+       {Reports::Answer, Reports::AnswerWide, Reports::AttributesOnly, Reports::Ignore}) {
+    // Keys typed before the answers come are the program's all the same.
+    OuterTerminal t(bridge({"/bin/sh", "-c", "read line; echo \"got:$line.\""}), reports);
+    t.type("early");
+    ASSERT_TRUE(t.wait_until([&] { return t.received().find("\x1b[c") != std::string::npos; }));
+    t.type(" late\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.shows("got:early late."); }))
+        << static_cast<int>(reports) << ": " << t.row_text(1) << "|" << t.row_text(2);
+    EXPECT_EQ(t.wait_exit(), 0);
   }
 }
 
@@ -330,12 +348,261 @@ TEST(Bridge, KeysFromAPipeAreConvertedAndEndWhereThePipeEnds) {
 }
 
 TEST(Bridge, FilterConvertsAPipe) {
-  const auto [out, code] =
-      output_of(std::string("printf '\\201\\231\\206\\243\\206\\245\\207\\000|' | ") + SJIS_TERM +
-                " --filter");
+  const std::string_view converted("☆ ──│ 〓\0|", sizeof("☆ ──│ 〓\0|") - 1);
+  const std::string input = "printf '\\201\\231\\206\\243\\206\\245\\207\\000|\\033[0m' | ";
+  const auto [out, code] = output_of(input + SJIS_TERM + " --filter");
   EXPECT_EQ(code, 0);
-  const std::string_view expected("☆ ──│ 〓\0|", sizeof("☆ ──│ 〓\0|") - 1);
-  EXPECT_EQ(out, expected);
+  // The console's colours: white on black from the start and after a reset.
+  EXPECT_EQ(out, std::string("\x1b[0;37;40m") + std::string(converted) + "\x1b[0;37;40m");
+  const auto [own, own_code] = output_of(input + SJIS_TERM + " --filter --colors=terminal");
+  EXPECT_EQ(own_code, 0);
+  EXPECT_EQ(own, std::string(converted) + "\x1b[0m");
+}
+
+// Returns argv that runs command with /bin/sh.
+std::vector<std::string> shell(const std::string& command) {
+  return {"/bin/sh", "-c", command};
+}
+
+const std::string kBridge = std::string(SJIS_TERM) + " " + YOJI_PROGRAM;
+
+// Returns the text of file, or "" when it cannot be read.
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(BridgeLifecycle, EveryWayOutEndsPromptlyWithTheTerminalRestored) {
+  char dir[] = "/tmp/sjis-term-lifecycle-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string got = std::string(dir) + "/got";
+  // A child that closes its output and then reads a line.
+  const std::string reader =
+      "/bin/sh -c 'exec >&- 2>&-; read line; echo \"$line\" > " + got + "'";
+  // What the test does once the command runs.
+  enum class Act { Nothing, CtrlC, TypeLine, HangUp, AfterProbeHangUp, AfterProbeTerm, Signal };
+  struct Row {
+    std::string name;
+    std::vector<std::string> argv;
+    Act act;
+    std::optional<int> code;  // nullopt: whatever the program's own end
+    Reports reports = Reports::Answer;
+    int signal_number = 0;
+    std::chrono::milliseconds grace{0};  // the time the bridge is meant to give first
+  };
+  const std::vector<Row> rows = {
+      {"<&-", shell("exec " + kBridge + " <&-"), Act::Nothing, 0},
+      {"<&- >&-", shell("exec " + kBridge + " <&- >&-"), Act::Nothing, 0},
+      {"2>&-", shell("exec " + kBridge + " 2>&-"), Act::CtrlC, 0},
+      {"a hang-up with a child that ignores it",
+       bridge({"/bin/sh", "-c", "trap '' HUP; echo ready; while :; do sleep 1; done"}), Act::HangUp,
+       128 + SIGKILL, Reports::Answer, 0, 2000ms},
+      {"a hang-up during the probe", bridge({YOJI_PROGRAM}), Act::AfterProbeHangUp, std::nullopt,
+       Reports::Ignore},
+      {"SIGTERM during the probe", bridge({YOJI_PROGRAM}), Act::AfterProbeTerm, 128 + SIGTERM,
+       Reports::Ignore},
+      // The grandchild outlives the hang-up of the program's terminal at its end.
+      {"a grandchild that keeps writing", bridge({"/bin/sh", "-c", "trap '' HUP; yes & echo ready"}),
+       Act::Nothing, 0},
+      {"a child that closes its output but reads keys", shell(std::string(SJIS_TERM) + " " + reader),
+       Act::TypeLine, 0},
+      {"the same with keys from a pipe",
+       shell("(sleep 0.2; printf 'from a pipe\\n') | " + std::string(SJIS_TERM) + " " + reader),
+       Act::Nothing, 0},
+      {"SIGUSR1", shell("ulimit -c 0; exec " + kBridge), Act::Signal, 128 + SIGUSR1,
+       Reports::Answer, SIGUSR1},
+      {"SIGALRM", shell("ulimit -c 0; exec " + kBridge), Act::Signal, 128 + SIGALRM,
+       Reports::Answer, SIGALRM},
+      {"SIGXCPU", shell("ulimit -c 0; exec " + kBridge), Act::Signal, 128 + SIGXCPU,
+       Reports::Answer, SIGXCPU},
+  };
+  // Each row on its own: an ASSERT ends only its row.
+  auto run = [&](const Row& row) {
+    SCOPED_TRACE(row.name);
+    std::remove(got.c_str());
+    OuterTerminal t(row.argv, row.reports);
+    ASSERT_TRUE(t.started());
+    const bool probed_first = row.act == Act::AfterProbeHangUp || row.act == Act::AfterProbeTerm;
+    if (probed_first) {
+      ASSERT_TRUE(t.wait_until([&] { return t.received().find("\x1b[c") != std::string::npos; }));
+    }
+    switch (row.act) {
+      case Act::CtrlC:
+      case Act::Signal:
+        ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
+        if (row.act == Act::CtrlC) {
+          t.type("\x03");
+        } else {
+          t.signal(row.signal_number);
+        }
+        break;
+      case Act::TypeLine:
+        t.type("typed\r");
+        break;
+      case Act::HangUp:
+        ASSERT_TRUE(t.wait_until([&] { return t.shows("ready"); }));
+        t.hang_up();
+        break;
+      case Act::AfterProbeHangUp:
+        t.hang_up();
+        break;
+      case Act::AfterProbeTerm:
+        t.signal(SIGTERM);
+        break;
+      case Act::Nothing:
+        break;
+    }
+    const auto code = t.wait_exit(row.grace + 2s);
+    ASSERT_TRUE(code) << "still running";
+    if (row.code) {
+      EXPECT_EQ(*code, *row.code);
+    }
+    if (row.act != Act::HangUp && row.act != Act::AfterProbeHangUp) {
+      EXPECT_TRUE(restored(t));
+    }
+    if (row.argv.back().find(got) != std::string::npos) {
+      EXPECT_EQ(file_text(got), row.act == Act::TypeLine ? "typed\n" : "from a pipe\n");
+    }
+  };
+  for (const auto& row : rows) run(row);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BridgeLifecycle, KeysFromAPipeAreReadWithBackPressure) {
+  // head -c 200M /dev/zero | sjis-term sleep 3, on a terminal: the peak
+  // memory of the bridge (with the sleep it waited for).
+  const int outer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(outer, 0);
+  ASSERT_EQ(grantpt(outer), 0);
+  ASSERT_EQ(unlockpt(outer), 0);
+  const int screen = open(ptsname(outer), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(screen, 0);
+  int zeros[2];
+  ASSERT_EQ(pipe2(zeros, O_CLOEXEC), 0);
+  const pid_t head = fork();
+  if (head == 0) {
+    dup2(zeros[1], STDOUT_FILENO);
+    execlp("head", "head", "-c", "200M", "/dev/zero", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const pid_t bridge = fork();
+  if (bridge == 0) {
+    dup2(zeros[0], STDIN_FILENO);
+    dup2(screen, STDOUT_FILENO);
+    execl(SJIS_TERM, SJIS_TERM, "sleep", "3", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(zeros[0]);
+  close(zeros[1]);
+  int status = 0;
+  struct rusage usage {};
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  pid_t ended = 0;
+  while ((ended = wait4(bridge, &status, WNOHANG, &usage)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p {
+      outer, POLLIN, 0
+    };
+    if (poll(&p, 1, 50) > 0) {
+      char buffer[4096];
+      [[maybe_unused]] const ssize_t n = read(outer, buffer, sizeof buffer);
+    }
+  }
+  if (ended == 0) kill(bridge, SIGKILL);
+  kill(head, SIGKILL);
+  waitpid(head, nullptr, 0);
+  close(screen);
+  close(outer);
+  ASSERT_EQ(ended, bridge) << "still running";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "kilobytes at the peak";
+}
+
+TEST(BridgeJobControl, CtrlZStopsTheWholeJobAndFgRepaintsTheScreen) {
+  // As under make run: the bridge is a child of the shell's job, not the job itself.
+  OuterTerminal t(shell(kBridge + "; :"), Reports::Answer, 24, 80, {}, test::Session::Shell);
+  ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
+  const test::Snapshot before = t.snapshot();
+  t.type("\x1a");
+  ASSERT_TRUE(t.wait_until([&] { return t.shows(test::kStoppedLine); }));
+  EXPECT_TRUE(restored(t));
+  EXPECT_TRUE(t.default_pen());
+  t.type("fg\r");
+  ASSERT_TRUE(t.wait_until([&] { return t.snapshot() == before; }))
+      << test::difference(t.snapshot(), before);
+  ASSERT_TRUE(t.wait_until([&] { return !(t.modes().c_lflag & ICANON); }));
+  // The program goes on where it was: its menu takes a key.
+  t.type("1");
+  ASSERT_TRUE(t.wait_for_text(23, 10, " メニューに戻る m とキーイン"));
+  t.type("\x03");
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_TRUE(restored(t));
+}
+
+TEST(BridgeScreen, BelowEightyByTwentyFourANoticeAndBackTheSameScreen) {
+  OuterTerminal t(bridge({YOJI_PROGRAM}));
+  ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
+  const test::Snapshot before = t.snapshot();
+  t.resize(20, 60);
+  ASSERT_TRUE(t.wait_until([&] {
+    return t.text_at(1, 1, 39) == "この画面には 80×24 以上の端末が必要です" &&
+           t.text_at(2, 1, 38) == "(80x24 needed, this terminal is 60x20)";
+  })) << t.row_text(1);
+  t.resize(24, 80);
+  ASSERT_TRUE(t.wait_until([&] { return t.snapshot() == before; }))
+      << test::difference(t.snapshot(), before);
+  t.type("\x03");
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(BridgeScreen, EveryEndLeavesTheDefaultAttributeOnABlankLine) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string keys;  // typed at the menu, then the end
+    std::pair<int, int> cursor;
+  };
+  const Case cases[] = {
+      {"0m", bridge({YOJI_PROGRAM}), "0m", {1, 1}},
+      {"Ctrl-C at the menu", bridge({YOJI_PROGRAM}), "\x03", {16, 1}},
+      {"the end of input", shell("printf 1 | " + kBridge), "", {24, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OuterTerminal t(c.argv);
+    if (!c.keys.empty()) {
+      ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
+      for (const char key : c.keys) {
+        if (key == 'm') {
+          ASSERT_TRUE(t.wait_for_text(22, 10, " m と入力してＭＳ－ＤＯＳに戻る "));
+        }
+        t.type(std::string(1, key));
+      }
+    }
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(t.default_pen());
+    EXPECT_EQ(t.cursor(), c.cursor);
+    EXPECT_TRUE(t.blank_row(t.cursor().first)) << t.row_text(t.cursor().first);
+    EXPECT_TRUE(restored(t));
+  }
+}
+
+TEST(BridgeScreen, TheConsolesColoursUnlessTheTerminalsAreAskedFor) {
+  for (const bool console : {true, false}) {
+    OuterTerminal t(console ? bridge({YOJI_PROGRAM})
+                            : bridge({"--colors=terminal", YOJI_PROGRAM}));
+    ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
+    for (int row = 1; row <= 24; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        const std::string bg = test::describe(t.cell(row, col).bg);
+        ASSERT_EQ(bg, console ? "0" : "-") << row << "," << col;
+      }
+    }
+    t.type("\x03");
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
 }
 
 }  // namespace

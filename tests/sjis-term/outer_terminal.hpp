@@ -1,8 +1,10 @@
 // The user's terminal for sjis-term's end-to-end tests: a pseudo-terminal
 // whose output feeds libvterm, a UTF-8 terminal that shows ambiguous-width
-// characters one cell wide and answers cursor-position reports. Tests read
-// the screen as a person sees it, cell by cell, and wait for it with a
-// deadline.
+// characters one cell wide and answers cursor-position reports and device
+// attributes requests. Tests read the screen as a person sees it, cell by
+// cell with its colours, and wait for it with a deadline. The command runs
+// as the terminal's session leader, or as a job of a stand-in interactive
+// shell.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -28,19 +31,123 @@ namespace sjis_term::test {
 
 using namespace std::chrono_literals;
 
-// How the terminal answers a cursor-position report.
+// How the terminal answers a cursor-position report and a device attributes request.
 enum class Reports {
-  Answer,      // as libvterm does: ☆ takes one cell
-  AnswerWide,  // as a terminal that shows ☆ two cells wide
-  Ignore,      // not at all
+  Answer,          // as libvterm does: ☆ takes one cell
+  AnswerWide,      // as a terminal that shows ☆ two cells wide
+  AttributesOnly,  // the attributes, but not the position
+  Ignore,          // neither
 };
+
+// How the command holds the terminal.
+enum class Session {
+  Leader,  // the terminal's session leader: it gets SIGHUP when the terminal hangs up
+  Shell,   // a job of a stand-in interactive shell, which reports a stopped job and takes "fg"
+};
+
+// What the stand-in shell writes when its job stops, and its prompt.
+inline constexpr std::string_view kStoppedLine = "[1]+  Stopped";
+
+// The screen as a person sees it: every cell with its attributes, and the cursor.
+struct Snapshot {
+  std::vector<std::string> rows;  // one line per row: each cell's text, attributes and colours
+  std::pair<int, int> cursor;
+  std::string pen;  // the attribute in force
+  bool operator==(const Snapshot&) const = default;
+};
+
+// Returns where two snapshots differ, or "" when they do not.
+inline std::string difference(const Snapshot& a, const Snapshot& b) {
+  if (a.pen != b.pen) return "pen " + a.pen + " against " + b.pen;
+  if (a.cursor != b.cursor) {
+    return "cursor " + std::to_string(a.cursor.first) + "," + std::to_string(a.cursor.second) +
+           " against " + std::to_string(b.cursor.first) + "," + std::to_string(b.cursor.second);
+  }
+  for (std::size_t r = 0; r < a.rows.size() && r < b.rows.size(); ++r) {
+    if (a.rows[r] != b.rows[r]) {
+      return "row " + std::to_string(r + 1) + ":\n" + a.rows[r] + "\nagainst\n" + b.rows[r];
+    }
+  }
+  return a.rows.size() == b.rows.size() ? "" : "row counts";
+}
+
+// Returns true for a character libvterm shows two cells wide: East Asian
+// wide and full-width ones.
+inline bool is_wide_character(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Returns a colour as text: "-" for the default, else its palette index or RGB.
+inline std::string describe(const VTermColor& c) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return "-";
+  if (VTERM_COLOR_IS_INDEXED(&c)) return std::to_string(c.indexed.idx);
+  return std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," +
+         std::to_string(c.rgb.blue);
+}
+
+// Returns what a cell shows: a blank for an empty one, nothing for the
+// second half of a wide one.
+inline std::string cell_text(const VTermScreenCell& cell) {
+  if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return "";
+  if (cell.chars[0] == 0) return " ";
+  std::string text;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    text += sjis_term::utf8(cell.chars[i]);
+  }
+  return text;
+}
+
+// Returns the screen of vt as it stands, with the attribute in force after the cursor.
+inline Snapshot snapshot_of(VTerm* vt) {
+  int rows = 0;
+  int cols = 0;
+  vterm_get_size(vt, &rows, &cols);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  Snapshot shot;
+  for (int r = 0; r < rows; ++r) {
+    std::string row;
+    bool after_wide = false;
+    for (int c = 0; c < cols; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      const bool right_half = cell.chars[0] == static_cast<std::uint32_t>(-1);
+      if (right_half && after_wide) {
+        after_wide = false;
+        continue;  // the right half of a wide character
+      }
+      // A right half whose character was overwritten shows as a blank.
+      if (right_half) cell.chars[0] = 0;
+      after_wide = is_wide_character(cell.chars[0]);
+      row += cell_text(cell) + "[" + describe(cell.fg) + "/" + describe(cell.bg) +
+             (cell.attrs.bold ? "b" : "") + (cell.attrs.underline ? "u" : "") +
+             (cell.attrs.reverse ? "r" : "") + (cell.attrs.blink ? "k" : "") + "]";
+    }
+    shot.rows.push_back(row);
+  }
+  VTermPos pos{};
+  VTermState* state = vterm_obtain_state(vt);
+  vterm_state_get_cursorpos(state, &pos);
+  shot.cursor = {pos.row + 1, pos.col + 1};
+  VTermValue fg{};
+  VTermValue bg{};
+  VTermValue reverse{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+  shot.pen = describe(fg.color) + "/" + describe(bg.color) + (reverse.boolean ? "r" : "");
+  return shot;
+}
 
 class OuterTerminal {
  public:
   // Starts argv on a new terminal of rows x cols, with LANG=C.UTF-8 and then
   // the NAME=value settings of env.
   explicit OuterTerminal(std::vector<std::string> argv, Reports reports = Reports::Answer,
-                         int rows = 24, int cols = 80, std::vector<std::string> env = {})
+                         int rows = 24, int cols = 80, std::vector<std::string> env = {},
+                         Session session = Session::Leader)
       : reports_(reports), rows_(rows), cols_(cols) {
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
@@ -76,6 +183,7 @@ class OuterTerminal {
       unsetenv("LC_CTYPE");
       unsetenv("SJIS_TERM");
       for (auto& e : env) putenv(e.data());
+      if (session == Session::Shell) be_the_shell();
       std::vector<char*> args;
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
@@ -100,8 +208,15 @@ class OuterTerminal {
   // Writes bytes to the terminal as if typed.
   void type(std::string_view bytes) { write_all(bytes); }
 
-  // Sends signal_number to the command.
+  // Sends signal_number to the command (with Session::Shell, to the shell).
   void signal(int signal_number) { kill(pid_, signal_number); }
+
+  // Closes the terminal: the command's terminal hangs up. The screen is not
+  // read any more.
+  void hang_up() {
+    close(master_);
+    master_ = -1;
+  }
 
   // Changes the terminal's size, as a user resizing the window.
   void resize(int rows, int cols) {
@@ -119,16 +234,7 @@ class OuterTerminal {
   std::string text_at(int row, int col, int cells) const {
     std::string text;
     for (int c = col; c < col + cells && c <= cols_; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{row - 1, c - 1}, &cell);
-      if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;  // second half of a wide one
-      if (cell.chars[0] == 0) {
-        text.push_back(' ');
-        continue;
-      }
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        text += sjis_term::utf8(cell.chars[i]);
-      }
+      text += cell_text(cell(row, c));
     }
     return text;
   }
@@ -141,6 +247,36 @@ class OuterTerminal {
     }
     return false;
   }
+
+  // Returns the cell at (row, col), both from 1.
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell;
+  }
+
+  // Returns true when every cell of row (from 1) is blank.
+  bool blank_row(int row) const { return row_text(row) == std::string(static_cast<std::size_t>(cols_), ' '); }
+
+  // Returns true when the attribute in force is the terminal's default one:
+  // no rendition, the default colours.
+  bool default_pen() const {
+    const VTermState* state = vterm_obtain_state(vt_);
+    for (const VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC,
+                                 VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE, VTERM_ATTR_STRIKE}) {
+      VTermValue value{};
+      vterm_state_get_penattr(state, attr, &value);
+      if (value.number != 0) return false;
+    }
+    VTermValue fg{};
+    VTermValue bg{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+    return VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
+  }
+
+  // Returns the screen as it stands.
+  Snapshot snapshot() const { return snapshot_of(vt_); }
 
   // Returns the cursor as (row, column), both from 1.
   std::pair<int, int> cursor() const {
@@ -216,24 +352,67 @@ class OuterTerminal {
   }
 
  private:
-  // As libvterm counts: East Asian wide and full-width characters.
-  static bool is_wide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6);
+  static bool is_wide(char32_t c) { return is_wide_character(c); }
+
+  // The stand-in interactive shell, in the child: it runs the command as a
+  // job in the foreground; when the job stops, it takes the terminal back,
+  // says so, and reads a line, for which "fg" continues the job in the
+  // foreground. It ends as the job ends.
+  static void be_the_shell() {
+    ::signal(SIGTTOU, SIG_IGN);
+    ::signal(SIGTTIN, SIG_IGN);
+    ::signal(SIGTSTP, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      ::signal(SIGTTIN, SIG_DFL);
+      ::signal(SIGTSTP, SIG_DFL);
+      return;  // the job goes on to exec the command
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) < 0) continue;
+      if (WIFSTOPPED(status)) {
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        const std::string said = "\r\n" + std::string(kStoppedLine) + "\r\n$ ";
+        [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, said.data(), said.size());
+        std::string line;
+        char c = 0;
+        while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line.push_back(c);
+        if (line == "fg") {
+          tcsetpgrp(STDIN_FILENO, job);
+          kill(-job, SIGCONT);
+        }
+        continue;
+      }
+      if (WIFSIGNALED(status)) {
+        ::signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
   }
 
-  // What libvterm sends back to the command: the cursor-position reports.
+  // What libvterm sends back to the command: the answers to cursor-position
+  // reports (ending in R) and device attributes requests (ending in c).
   static void answer(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<OuterTerminal*>(user);
+    const std::string_view bytes(s, len);
+    const bool position = !bytes.empty() && bytes.back() == 'R';
     switch (self->reports_) {
       case Reports::Answer:
-        self->write_all(std::string_view(s, len));
+        self->write_all(bytes);
         break;
       case Reports::AnswerWide:
         // One cell further than libvterm counted the star.
-        self->write_all("\x1b[1;3R");
+        self->write_all(position ? "\x1b[1;3R" : bytes);
+        break;
+      case Reports::AttributesOnly:
+        if (!position) self->write_all(bytes);
         break;
       case Reports::Ignore:
         break;
@@ -241,7 +420,7 @@ class OuterTerminal {
   }
 
   void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
+    while (master_ >= 0 && !bytes.empty()) {
       const ssize_t n = write(master_, bytes.data(), bytes.size());
       if (n <= 0) return;
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -250,6 +429,13 @@ class OuterTerminal {
 
   // Feeds what output is ready within timeout_ms to the screen; false when none came.
   bool pump(int timeout_ms) {
+    if (master_ < 0) {
+      struct timespec pause {
+        0, 1'000'000L * timeout_ms
+      };
+      nanosleep(&pause, nullptr);  // nothing to read: the command is only waited for
+      return false;
+    }
     struct pollfd p {
       master_, POLLIN, 0
     };

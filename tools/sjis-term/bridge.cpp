@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -9,14 +10,25 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <variant>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_colors.hpp"
+#include "convert.hpp"
+#include "probe.hpp"
+#include "screen_model.hpp"
 
 #ifndef SJIS_TERM_LIBEXEC_FROM_BIN
 #define SJIS_TERM_LIBEXEC_FROM_BIN "../libexec/yoji-hantei"
@@ -26,50 +38,76 @@ namespace sjis_term {
 
 namespace {
 
-// How long the terminal may take to answer the cursor-position report.
-constexpr int kReportTimeoutMs = 500;
-// How long the program's last output may take once it has ended.
-constexpr int kDrainTimeoutMs = 200;
-// An ambiguous-width character (☆) written at column 1 to measure it.
-constexpr std::string_view kWidthProbe = "\r\u2606\x1b[6n";
-constexpr std::string_view kEraseProbe = "\r\x1b[K";
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long the terminal may take to answer the probe.
+constexpr milliseconds kProbeTimeout{250};
+// Once the program has ended: how long its terminal may stay silent before
+// the bridge ends, and how long the bridge relays at most.
+constexpr milliseconds kDrainIdle{200};
+constexpr milliseconds kDrainMost{1000};
+// After the outer terminal hangs up: how long the program's process group
+// has between SIGHUP and SIGKILL.
+constexpr milliseconds kHangUpGrace{2000};
+// The most read at once from either side: the buffer that gives keys from a
+// pipe their back-pressure.
+constexpr std::size_t kReadSize = 65536;
+// The program's screen.
+constexpr unsigned short kRows = 24;
+constexpr unsigned short kCols = 80;
 
 // ---------------------------------------------------------------------------
-// Signals: the handlers pass signals on to the program and wake the loop.
+// Signals. Only the main thread takes them; the handlers pass the ones meant
+// for the program on at once, and wake the main thread with the number.
 
-volatile sig_atomic_t g_child = 0;
+// Events on the wake-up pipe besides signal numbers.
+enum : unsigned char {
+  kSuspendKey = 200,  // the keyboard met the program's suspend key
+  kKeysEnded,         // standard input ended
+  kInterruptKey,      // Ctrl-C once the program has ended
+  kOutputEnded,       // the program's side of its terminal is closed
+};
+
 int g_wake[2] = {-1, -1};
+volatile sig_atomic_t g_child = 0;       // the program, once started
+volatile sig_atomic_t g_early_end = 0;   // a signal to end by that came before the program started
+volatile sig_atomic_t g_continued = 0;   // how many times SIGCONT came
+volatile sig_atomic_t g_screen_is_terminal = 0;
+bool g_pipe_ignored = false;             // SIGPIPE was ignored when sjis-term started
 
-// Passes signal_number on to the program (unless it is for sjis-term itself)
-// and wakes the loop with its number. Async-signal-safe.
+// Writes event to the wake-up pipe. Async-signal-safe.
+void post(unsigned char event) {
+  [[maybe_unused]] const ssize_t n = write(g_wake[1], &event, 1);
+}
+
+// Passes signal_number on to the program when it is meant for it, and wakes
+// the main thread with it. Async-signal-safe.
 void on_signal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number != SIGWINCH && signal_number != SIGCHLD && g_child > 0) {
-    kill(static_cast<pid_t>(g_child), signal_number);
+  const pid_t child = g_child;
+  if (signal_number == SIGTERM || signal_number == SIGINT || signal_number == SIGQUIT ||
+      signal_number == SIGHUP) {
+    if (child <= 0) {
+      g_early_end = signal_number;
+    } else if (signal_number == SIGHUP) {
+      kill(-child, SIGHUP);
+      kill(-child, SIGCONT);
+    } else {
+      kill(child, signal_number);
+    }
   }
-  const auto b = static_cast<unsigned char>(signal_number);
-  [[maybe_unused]] const ssize_t n = write(g_wake[1], &b, 1);
+  if (signal_number == SIGCONT) g_continued = g_continued + 1;
+  post(static_cast<unsigned char>(signal_number));
   errno = saved_errno;
 }
 
-constexpr int kRelayedSignals[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-// Installs handler for signal_number, restarting interrupted calls.
-void set_handler(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
-
-// ---------------------------------------------------------------------------
 // The outer terminal's modes, saved once and put back on every way out.
-
 struct termios g_saved {};
 volatile sig_atomic_t g_raw = 0;
 
-// Puts the outer terminal's saved modes back; does nothing when none were changed.
+// Puts the outer terminal's saved modes back; does nothing when none were
+// changed. Async-signal-safe.
 void restore_outer() {
   if (g_raw) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
@@ -93,12 +131,92 @@ void apply_raw_mode() {
 }
 
 // Saves the outer terminal's modes and switches it to raw mode; false when
-// it is not a terminal.
+// standard input is not a terminal.
 bool enter_raw_mode() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
-  std::atexit(restore_outer);
   apply_raw_mode();
   return true;
+}
+
+// What a fault leaves on the terminal before sjis-term ends by it.
+constexpr std::string_view kResetTerminal = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[4l\r\n";
+
+// A fault within sjis-term: the outer terminal restored, then the fault's
+// own end. Async-signal-safe.
+void on_fault(int signal_number) {
+  if (g_raw && g_screen_is_terminal) {
+    [[maybe_unused]] const ssize_t n =
+        write(STDOUT_FILENO, kResetTerminal.data(), kResetTerminal.size());
+  }
+  restore_outer();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// Signals the main thread takes for what they mean to the bridge.
+constexpr int kBridgeSignals[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP,
+                                  SIGCHLD, SIGWINCH, SIGTSTP, SIGCONT};
+// Signals that end a process by default, with no meaning here: the bridge
+// restores the outer terminal, then ends by them.
+constexpr int kEndingSignals[] = {
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Faults of sjis-term itself.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+
+// Returns true for a signal that ends a process by default and means nothing to the bridge.
+bool is_ending_signal(int signal_number) {
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return true;
+  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal_number) !=
+         std::end(kEndingSignals);
+}
+
+// Installs handler for signal_number unless it was ignored at start (as for a
+// job started with nohup), which the program then inherits.
+void handle_unless_ignored(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Installs every handler of the bridge.
+void install_handlers() {
+  for (const int s : kBridgeSignals) handle_unless_ignored(s, on_signal);
+  for (const int s : kEndingSignals) handle_unless_ignored(s, on_signal);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle_unless_ignored(s, on_signal);
+  for (const int s : kFaults) {
+    struct sigaction action {};
+    action.sa_handler = on_fault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(s, &action, nullptr);
+  }
+  struct sigaction old {};
+  sigaction(SIGPIPE, nullptr, &old);
+  g_pipe_ignored = old.sa_handler == SIG_IGN;
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// Ends this process by signal_number, as its default action would. The outer
+// terminal must be restored already.
+[[noreturn]] void end_by(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 // ---------------------------------------------------------------------------
@@ -129,26 +247,100 @@ struct winsize outer_size() {
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return size;
   }
   size = {};
-  size.ws_row = 24;
-  size.ws_col = 80;
+  size.ws_row = kRows;
+  size.ws_col = kCols;
   return size;
 }
 
+// Returns true when a terminal of size shows the program's whole screen.
+bool fits(const struct winsize& size) {
+  return size.ws_row >= kRows && size.ws_col >= kCols;
+}
+
+// Returns the size of the program's terminal on an outer one of size outer:
+// the same, but never less than 80x24.
+struct winsize program_size(struct winsize outer) {
+  outer.ws_row = std::max(outer.ws_row, kRows);
+  outer.ws_col = std::max(outer.ws_col, kCols);
+  return outer;
+}
+
+// Returns the milliseconds from now to at, at least 0 and rounded up.
+int milliseconds_until(Clock::time_point at) {
+  const auto left = at - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
+}
+
+// Returns the exit code for a wait status.
+int exit_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+// Returns the exit code for a failed exec with errno e.
+int exec_failure_code(int e) {
+  return e == ENOENT ? 127 : 126;
+}
+
+// Returns 0 when exec can start name (searched in PATH when it has no
+// slash), else the errno it would fail with.
+int runnable(const std::string& name) {
+  auto check = [](const std::string& path) {
+    struct stat found {};
+    if (stat(path.c_str(), &found) != 0) return errno;
+    if (!S_ISREG(found.st_mode)) return EACCES;
+    return access(path.c_str(), X_OK) == 0 ? 0 : errno;
+  };
+  if (name.empty()) return ENOENT;
+  if (name.find('/') != std::string::npos) return check(name);
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  int error = ENOENT;
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end == start ? "." : dirs.substr(start, end - start);
+    const int e = check(dir + "/" + name);
+    if (e == 0) return 0;
+    if (e == EACCES) error = EACCES;
+    start = end + 1;
+  }
+  return error;
+}
+
+// Returns argv as the NULL-terminated array exec takes; valid while argv lives.
+std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
 // The optional log of the raw streams: one line per read, bytes outside
-// printable ASCII as \xHH.
+// printable ASCII as \xHH. Both relays write to it.
 class RawLog {
  public:
-  // Opens path for appending; no log when path is empty.
+  // Opens path for appending, without waiting for a reader of a FIFO; no log
+  // when path is empty.
   explicit RawLog(const std::string& path) {
-    if (!path.empty()) fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (path.empty()) return;
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+               0600);
+    if (fd_ < 0) {
+      error_ = errno == ENXIO ? "no process reads this FIFO" : std::strerror(errno);
+      return;
+    }
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   }
   ~RawLog() {
     if (fd_ >= 0) close(fd_);
   }
   RawLog(const RawLog&) = delete;
   RawLog& operator=(const RawLog&) = delete;
-  // Returns true when a log was asked for and cannot be written.
-  bool failed(const std::string& path) const { return !path.empty() && fd_ < 0; }
+  // Returns why the log asked for cannot be written, or an empty string.
+  const std::string& error() const { return error_; }
 
   // Appends one line: direction, then bytes.
   void record(std::string_view direction, std::string_view bytes) {
@@ -166,66 +358,15 @@ class RawLog {
       }
     }
     line += '\n';
+    std::lock_guard lock(mutex_);
     write_all(fd_, line);
   }
 
  private:
   int fd_ = -1;
+  std::string error_;
+  std::mutex mutex_;
 };
-
-// Asks the terminal how wide it shows ☆. Keys typed meanwhile are appended
-// to typed_ahead. Returns nullopt when no answer came in time.
-std::optional<Ambiguous> ask_ambiguous_width(std::string& typed_ahead) {
-  if (!write_all(STDOUT_FILENO, kWidthProbe)) return std::nullopt;
-  std::string input;
-  std::optional<Ambiguous> answer;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kReportTimeoutMs);
-  for (;;) {
-    if (const auto report = find_cursor_report(input)) {
-      answer = ambiguous_from_column(report->column);
-      input.erase(report->start, report->length);
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) break;
-    struct pollfd p {
-      STDIN_FILENO, POLLIN, 0
-    };
-    const int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) break;
-    input.append(buffer, static_cast<std::size_t>(n));
-  }
-  write_all(STDOUT_FILENO, kEraseProbe);
-  typed_ahead += input;
-  return answer;
-}
-
-// Returns the exit code for a wait status.
-int exit_code(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 1;
-}
-
-// Returns the exit code for a failed exec with errno e.
-int exec_failure_code(int e) {
-  return e == ENOENT ? 127 : 126;
-}
-
-// Returns argv as the NULL-terminated array exec takes; valid while argv lives.
-std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  return args;
-}
 
 // The child's side of the fork: the pseudo-terminal becomes its controlling
 // terminal and standard streams (standard input keys_fd instead, when that
@@ -233,8 +374,14 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
 [[noreturn]] void start_child(const char* slave_name, const struct termios* modes,
                               const struct winsize& size, const std::vector<std::string>& argv,
                               int keys_fd, int error_pipe) {
-  for (int s : kRelayedSignals) set_handler(s, SIG_DFL);
-  set_handler(SIGPIPE, SIG_DFL);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 &&
+        (current.sa_handler == on_signal || current.sa_handler == on_fault)) {
+      signal(s, SIG_DFL);
+    }
+  }
+  if (!g_pipe_ignored) signal(SIGPIPE, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -248,6 +395,7 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) close(slave);
+    if (keys_fd > STDERR_FILENO) close(keys_fd);
     setenv("SJIS_TERM", SJIS_TERM_VERSION, 1);
     auto args = c_arguments(argv);
     execvp(args[0], args.data());
@@ -257,66 +405,213 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
   _exit(exec_failure_code(e));
 }
 
-// Reads what the program wrote and shows it; false once the program's side
-// is closed.
-bool relay_from_program(int master, ScreenDecoder& decoder, RawLog& log, bool& output_ok) {
-  char buffer[65536];
-  const ssize_t n = read(master, buffer, sizeof buffer);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  if (n <= 0) return false;
-  const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-  log.record("program ", bytes);
-  std::string out;
-  decoder.feed(bytes, out);
-  if (output_ok) output_ok = write_all(STDOUT_FILENO, out);
-  return true;
-}
-
-// The program on its pseudo-terminal.
-struct Program {
-  pid_t pid = -1;
-  int master = -1;   // the pseudo-terminal's master side
-  int keys_fd = -1;  // where its keys go: the master, or a pipe to its standard input
+// Why the program did not start: the exit code, and the message for
+// standard error (empty when a signal ended the bridge first).
+struct NotStarted {
+  int code;
+  std::string message;
 };
 
-// Starts argv on a new pseudo-terminal of the outer terminal's size and
-// modes (outer_modes; nullptr when there is no outer terminal, and then keys
-// go through a pipe). Returns the program, or the exit code to end with when
-// it could not be started (the reason written to standard error).
-std::variant<Program, int> start_program(const std::vector<std::string>& argv,
-                                         const struct termios* outer_modes) {
-  Program program;
-  program.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (program.master < 0 || grantpt(program.master) != 0 || unlockpt(program.master) != 0 ||
-      ptsname(program.master) == nullptr) {
-    std::fprintf(stderr, "sjis-term: no pseudo-terminal: %s\n", std::strerror(errno));
+// ---------------------------------------------------------------------------
+// The bridge: the main thread starts the program and handles signals and
+// events; one thread relays the program's output to the screen (and the
+// model), one relays keys to the program. In the steady state a key costs
+// four system calls: read and write on each side.
+
+class Bridge {
+ public:
+  Bridge(const Options& options, RawLog& log) : options_(options), log_(log) {}
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Runs argv through the bridge; returns the exit code.
+  int run(const std::vector<std::string>& argv);
+
+ private:
+  // Starts argv on a new pseudo-terminal; nullopt when it runs.
+  std::optional<NotStarted> start_program(const std::vector<std::string>& argv);
+  // Waits for the terminal's answers to the probe, for kProbeTimeout at most.
+  void await_probe();
+  // Reads the wake-up pipe and handles each event; while probing, events
+  // that touch the screen wait until the probe is over.
+  void take_events(bool probing);
+  void handle(unsigned char event);
+  // Notes the program's end when it has ended.
+  void reap();
+  // The outer terminal hung up: the program's process group gets SIGHUP
+  // (the handler sent it when it came as a signal), and SIGKILL after the grace.
+  void hang_up();
+  // Relays until the bridge is to end.
+  void main_loop();
+  // Returns true once what the program left has been relayed, or has had its time.
+  bool drained(Clock::time_point now) const;
+  // Stops both relays, shows what is held, leaves the terminal fit for a
+  // shell and restores its modes.
+  void finish();
+  // Finishes, then ends by signal_number.
+  [[noreturn]] void die(int signal_number);
+
+  // Stops as a job of the shell (the whole process group, for the suspend
+  // key) with the outer terminal restored; raw mode and a repaint once continued.
+  void suspend(bool whole_job);
+  // After a stop by someone else: raw mode and a repaint.
+  void resume();
+  // The rest hold screen_mutex_.
+  // Gives the program's terminal and the model the outer size, then shows
+  // the program's screen again from the model, or the notice when the
+  // terminal is too small.
+  void follow_size();
+  // Shows bytes that the program wrote.
+  void show(std::string_view bytes);
+  // Returns the bytes that leave the terminal fit for a shell.
+  std::string farewell() const;
+
+  // The two relays.
+  static void* output_main(void* self);
+  static void* keys_main(void* self);
+  void relay_output();
+  void relay_keys();
+  // Sends keys (the outer terminal's bytes) to the program; false once it
+  // takes no more.
+  bool send_keys(std::string_view keys, KeyboardEncoder& encoder, std::string& out);
+  // Returns where the program's suspend key stands in keys, or npos; keys hold a control byte.
+  std::size_t find_suspend_key(std::string_view keys) const;
+
+  const Options& options_;
+  RawLog& log_;
+  bool keys_are_terminal_ = false;   // standard input is a terminal, raw while the program runs
+  bool screen_is_terminal_ = false;  // standard output is a terminal: repaints, notice, farewell
+  Ambiguous ambiguous_ = Ambiguous::Narrow;
+  ProbeAnswers probe_;
+  bool asked_ = false;  // the probe went out
+  std::string typed_ahead_;
+  std::vector<unsigned char> deferred_;
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int keys_fd_ = -1;  // the master, or the pipe to the program's standard input
+  std::atomic<bool> keys_pipe_closed_{false};
+  struct winsize size_ {};
+  std::optional<int> status_;
+  std::atomic<bool> program_ended_{false};
+  Clock::time_point ended_at_;
+  bool output_open_ = true;
+  std::atomic<Clock::rep> last_output_{0};
+  std::optional<Clock::time_point> kill_at_;
+  bool killed_ = false;
+  bool end_now_ = false;
+  sig_atomic_t continues_seen_ = 0;
+
+  // What the output relay touches, under screen_mutex_.
+  std::mutex screen_mutex_;
+  std::unique_ptr<ScreenModel> model_;
+  std::optional<ConsoleColors> colors_;
+  std::optional<ScreenDecoder> decoder_;
+  std::string coloured_;
+  std::string decoded_;
+  bool showing_ = true;
+  bool output_ok_ = true;
+
+  int resume_pipe_[2] = {-1, -1};  // the keyboard waits on it while suspended
+  pthread_t output_thread_{};
+  pthread_t keys_thread_{};
+  bool threads_started_ = false;
+};
+
+int Bridge::run(const std::vector<std::string>& argv) {
+  if (const int e = runnable(argv[0]); e != 0) {
+    std::fprintf(stderr, "sjis-term: cannot run %s: %s\n", argv[0].c_str(), std::strerror(e));
+    return exec_failure_code(e);
+  }
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(resume_pipe_, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "sjis-term: %s\n", std::strerror(errno));
     return 1;
   }
-  const std::string slave_name = ptsname(program.master);
-  const struct winsize size = outer_size();
-  ioctl(program.master, TIOCSWINSZ, &size);
+  install_handlers();
+  keys_are_terminal_ = enter_raw_mode();
+  screen_is_terminal_ = isatty(STDOUT_FILENO) != 0;
+  g_screen_is_terminal = screen_is_terminal_;
+
+  asked_ = !options_.ambiguous && keys_are_terminal_ && screen_is_terminal_;
+  if (asked_) write_all(STDOUT_FILENO, kProbe);
+  const std::optional<NotStarted> not_started = start_program(argv);
+  if (asked_) await_probe();
+  if (not_started) {
+    restore_outer();
+    if (g_early_end != 0) end_by(g_early_end);
+    std::fputs(not_started->message.c_str(), stderr);
+    return not_started->code;
+  }
+  ambiguous_ = options_.ambiguous.value_or(probe_.ambiguous().value_or(Ambiguous::Narrow));
+
+  decoder_.emplace(ambiguous_);
+  if (options_.colors == Colors::Console) colors_.emplace();
+  if (screen_is_terminal_) {
+    model_ = std::make_unique<ScreenModel>(size_.ws_row, size_.ws_col);
+    const struct winsize outer = outer_size();
+    if (!fits(outer)) {
+      showing_ = false;
+      write_all(STDOUT_FILENO, size_notice(outer.ws_row, outer.ws_col, ambiguous_));
+    }
+  }
+  for (const unsigned char event : deferred_) post(event);
+  // What the program wrote meanwhile has its time from now.
+  if (program_ended_) ended_at_ = Clock::now();
+
+  // The relays take no signals: those are the main thread's.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  threads_started_ = pthread_create(&output_thread_, nullptr, &Bridge::output_main, this) == 0 &&
+                     pthread_create(&keys_thread_, nullptr, &Bridge::keys_main, this) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (threads_started_) main_loop();
+  finish();
+  return status_ ? exit_code(*status_) : 1;
+}
+
+std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& argv) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+      ptsname(master_) == nullptr) {
+    return NotStarted{1, std::string("sjis-term: no pseudo-terminal: ") + std::strerror(errno) + "\n"};
+  }
+  const std::string slave_name = ptsname(master_);
+  size_ = program_size(outer_size());
+  ioctl(master_, TIOCSWINSZ, &size_);
   // Keys from a pipe or file reach the program through a pipe, so that it
   // sees where they end; keys from a terminal through its terminal.
   int keys_pipe[2] = {-1, -1};
   int error_pipe[2] = {-1, -1};
-  if ((outer_modes == nullptr && pipe2(keys_pipe, O_CLOEXEC) != 0) ||
+  if ((!keys_are_terminal_ && pipe2(keys_pipe, O_CLOEXEC) != 0) ||
       pipe2(error_pipe, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "sjis-term: %s\n", std::strerror(errno));
-    return 1;
+    return NotStarted{1, std::string("sjis-term: ") + std::strerror(errno) + "\n"};
   }
-  program.pid = fork();
-  if (program.pid == 0) {
+  keys_fd_ = keys_are_terminal_ ? master_ : keys_pipe[1];
+
+  // A signal to end by that came first: the program is not started.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  if (g_early_end != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return NotStarted{128 + g_early_end, ""};
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
     close(error_pipe[0]);
-    start_child(slave_name.c_str(), outer_modes, size, argv, keys_pipe[0], error_pipe[1]);
+    start_child(slave_name.c_str(), keys_are_terminal_ ? &g_saved : nullptr, size_, argv,
+                keys_pipe[0], error_pipe[1]);
   }
+  if (pid_ > 0) g_child = pid_;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(error_pipe[1]);
   if (keys_pipe[0] >= 0) close(keys_pipe[0]);
-  program.keys_fd = outer_modes != nullptr ? program.master : keys_pipe[1];
-  if (program.pid < 0) {
-    std::fprintf(stderr, "sjis-term: cannot start %s: %s\n", argv[0].c_str(), std::strerror(errno));
-    return 1;
+  if (pid_ < 0) {
+    return NotStarted{1, "sjis-term: cannot start " + argv[0] + ": " + std::strerror(errno) + "\n"};
   }
-  g_child = program.pid;
   // The pipe closes on exec; an errno on it means exec failed.
   int exec_errno = 0;
   ssize_t got;
@@ -325,190 +620,371 @@ std::variant<Program, int> start_program(const std::vector<std::string>& argv,
   } while (got < 0 && errno == EINTR);
   close(error_pipe[0]);
   if (got == static_cast<ssize_t>(sizeof exec_errno)) {
-    waitpid(program.pid, nullptr, 0);
     g_child = 0;
-    std::fprintf(stderr, "sjis-term: cannot run %s: %s\n", argv[0].c_str(),
-                 std::strerror(exec_errno));
-    return exec_failure_code(exec_errno);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return NotStarted{exec_failure_code(exec_errno),
+                      "sjis-term: cannot run " + argv[0] + ": " + std::strerror(exec_errno) + "\n"};
   }
-  fcntl(program.master, F_SETFL, fcntl(program.master, F_GETFL) | O_NONBLOCK);
-  fcntl(program.keys_fd, F_SETFL, fcntl(program.keys_fd, F_GETFL) | O_NONBLOCK);
-  return program;
+  return std::nullopt;
 }
 
-// Returns where the program's terminal has its suspend key (Ctrl-Z) in
-// bytes, when it would stop the program for it; npos otherwise.
-std::size_t find_suspend_key(int master, std::string_view bytes) {
+void Bridge::await_probe() {
+  std::string input;
+  const auto deadline = Clock::now() + kProbeTimeout;
+  while (!probe_.settled()) {
+    const int left = milliseconds_until(deadline);
+    if (left <= 0) break;
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (fds[1].revents & POLLIN) take_events(true);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[256];
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        hang_up();
+        break;
+      }
+      input.append(buffer, static_cast<std::size_t>(n));
+      probe_.take(input);
+    }
+  }
+  write_all(STDOUT_FILENO, kProbeErase);
+  typed_ahead_ += input;
+}
+
+void Bridge::take_events(bool probing) {
+  unsigned char events[64];
+  for (;;) {
+    const ssize_t n = read(g_wake[0], events, sizeof events);
+    if (n <= 0) return;
+    for (ssize_t i = 0; i < n; ++i) {
+      const unsigned char event = events[i];
+      if (probing && (event == SIGWINCH || event == SIGTSTP || event == SIGCONT)) {
+        deferred_.push_back(event);
+      } else {
+        handle(event);
+      }
+    }
+  }
+}
+
+void Bridge::handle(unsigned char event) {
+  switch (event) {
+    case SIGCHLD:
+      reap();
+      break;
+    case SIGWINCH: {
+      std::lock_guard lock(screen_mutex_);
+      follow_size();
+      break;
+    }
+    case SIGTSTP:
+      suspend(false);
+      break;
+    case kSuspendKey: {
+      suspend(true);
+      [[maybe_unused]] const ssize_t n = write(resume_pipe_[1], "r", 1);  // the keyboard goes on
+      break;
+    }
+    case SIGCONT:
+      if (g_continued != continues_seen_) resume();
+      break;
+    case SIGHUP:
+      hang_up();
+      break;
+    case SIGTERM:
+    case SIGINT:
+    case SIGQUIT:
+      if (program_ended_) end_now_ = true;
+      break;
+    case kKeysEnded:
+      if (keys_are_terminal_) hang_up();
+      break;
+    case kInterruptKey:
+      end_now_ = true;
+      break;
+    case kOutputEnded:
+      output_open_ = false;
+      break;
+    default:
+      if (is_ending_signal(event)) die(event);
+      break;
+  }
+}
+
+void Bridge::reap() {
+  if (pid_ <= 0 || status_) return;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+  status_ = status;
+  g_child = 0;
+  ended_at_ = Clock::now();
+  program_ended_ = true;
+}
+
+void Bridge::hang_up() {
+  if (program_ended_ || pid_ <= 0) {
+    end_now_ = true;
+    return;
+  }
+  kill(-pid_, SIGHUP);
+  kill(-pid_, SIGCONT);
+  if (!kill_at_) kill_at_ = Clock::now() + kHangUpGrace;
+}
+
+bool Bridge::drained(Clock::time_point now) const {
+  if (!output_open_ || now >= ended_at_ + kDrainMost) return true;
+  const Clock::time_point last{Clock::duration{last_output_.load()}};
+  return now >= std::max(last, ended_at_) + kDrainIdle;
+}
+
+void Bridge::main_loop() {
+  for (;;) {
+    reap();
+    const auto now = Clock::now();
+    if (kill_at_ && !program_ended_ && !killed_ && now >= *kill_at_) {
+      kill(-pid_, SIGKILL);
+      kill(pid_, SIGKILL);
+      killed_ = true;
+    }
+    if (end_now_ || (program_ended_ && drained(now))) return;
+    int timeout = -1;
+    if (program_ended_) {
+      const Clock::time_point last{Clock::duration{last_output_.load()}};
+      timeout = milliseconds_until(
+          std::min(ended_at_ + kDrainMost, std::max(last, ended_at_) + kDrainIdle));
+    } else if (kill_at_ && !killed_) {
+      timeout = milliseconds_until(*kill_at_);
+    }
+    struct pollfd p {
+      g_wake[0], POLLIN, 0
+    };
+    if (poll(&p, 1, timeout) > 0) take_events(false);
+  }
+}
+
+void Bridge::finish() {
+  if (threads_started_) {
+    pthread_cancel(output_thread_);
+    pthread_cancel(keys_thread_);
+    pthread_join(output_thread_, nullptr);
+    pthread_join(keys_thread_, nullptr);
+    threads_started_ = false;
+  }
+  if (decoder_) {
+    std::string rest;
+    if (colors_) colors_->finish(rest);
+    if (model_) model_->feed(rest);
+    std::string out;
+    decoder_->feed(rest, out);
+    decoder_->finish(out);
+    if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, out);
+  }
+  if (model_ && output_ok_) write_all(STDOUT_FILENO, farewell());
+  restore_outer();
+  if (keys_fd_ >= 0 && keys_fd_ != master_ && !keys_pipe_closed_.exchange(true)) close(keys_fd_);
+  if (master_ >= 0) close(master_);
+  keys_fd_ = master_ = -1;
+}
+
+void Bridge::die(int signal_number) {
+  finish();
+  end_by(signal_number);
+}
+
+std::string Bridge::farewell() const {
+  return showing_ ? model_->farewell() : std::string(ScreenModel::kFarewellFromNotice);
+}
+
+void Bridge::suspend(bool whole_job) {
+  std::lock_guard lock(screen_mutex_);
+  if (model_) write_all(STDOUT_FILENO, farewell());
+  restore_outer();
+  struct sigaction stop {};
+  struct sigaction before {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &before);
+  // As the terminal driver would: the whole foreground job stops, so that
+  // the shell gets the terminal back even when it waits for a parent of ours.
+  if (whole_job) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
+  sigaction(SIGTSTP, &before, nullptr);
+  continues_seen_ = g_continued;
+  if (keys_are_terminal_) apply_raw_mode();
+  follow_size();
+}
+
+void Bridge::resume() {
+  std::lock_guard lock(screen_mutex_);
+  continues_seen_ = g_continued;
+  if (keys_are_terminal_) apply_raw_mode();
+  follow_size();
+}
+
+void Bridge::follow_size() {
+  const struct winsize outer = outer_size();
+  const struct winsize size = program_size(outer);
+  if (size.ws_row != size_.ws_row || size.ws_col != size_.ws_col) {
+    size_ = size;
+    ioctl(master_, TIOCSWINSZ, &size_);
+    if (model_) model_->resize(size_.ws_row, size_.ws_col);
+  }
+  if (!model_ || !output_ok_) return;
+  if (!fits(outer)) {
+    showing_ = false;
+    output_ok_ = write_all(STDOUT_FILENO, size_notice(outer.ws_row, outer.ws_col, ambiguous_));
+    return;
+  }
+  showing_ = true;
+  output_ok_ = write_all(STDOUT_FILENO, model_->repaint(ambiguous_));
+}
+
+void Bridge::show(std::string_view bytes) {
+  log_.record("program ", bytes);
+  std::string_view program = bytes;
+  if (colors_) {
+    coloured_.clear();
+    colors_->feed(bytes, coloured_);
+    program = coloured_;
+  }
+  if (model_) model_->feed(program);
+  decoded_.clear();
+  decoder_->feed(program, decoded_);
+  if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, decoded_);
+}
+
+void* Bridge::output_main(void* self) {
+  static_cast<Bridge*>(self)->relay_output();
+  return nullptr;
+}
+
+void* Bridge::keys_main(void* self) {
+  static_cast<Bridge*>(self)->relay_keys();
+  return nullptr;
+}
+
+void Bridge::relay_output() {
+  std::vector<char> buffer(kReadSize);
+  for (;;) {
+    const ssize_t n = read(master_, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::lock_guard lock(screen_mutex_);
+    show(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    last_output_ = Clock::now().time_since_epoch().count();
+  }
+  post(kOutputEnded);
+}
+
+std::size_t Bridge::find_suspend_key(std::string_view keys) const {
   struct termios modes {};
-  if (tcgetattr(master, &modes) != 0 || !(modes.c_lflag & ISIG)) return std::string_view::npos;
+  if (tcgetattr(master_, &modes) != 0 || !(modes.c_lflag & ISIG)) return std::string_view::npos;
   const cc_t key = modes.c_cc[VSUSP];
   if (key == _POSIX_VDISABLE) return std::string_view::npos;
-  return bytes.find(static_cast<char>(key));
+  return keys.find(static_cast<char>(key));
 }
 
-// The suspend key: the program runs in a session of its own, where the
-// system would discard its stop, so the bridge stops instead, as a job of
-// the user's shell, with the outer terminal restored; raw mode again, and the
-// size passed on, once it is continued.
-void suspend(int master) {
-  restore_outer();
-  set_handler(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  apply_raw_mode();
-  const struct winsize now = outer_size();
-  ioctl(master, TIOCSWINSZ, &now);
+bool Bridge::send_keys(std::string_view keys, KeyboardEncoder& encoder, std::string& out) {
+  // The suspend key, and Ctrl-C once the program has ended, are control
+  // bytes: only then are the program's modes read.
+  const bool control = std::any_of(keys.begin(), keys.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (control && program_ended_ && keys.find('\x03') != std::string_view::npos) {
+    post(kInterruptKey);
+  }
+  if (control && keys_are_terminal_) {
+    for (std::size_t at; (at = find_suspend_key(keys)) != std::string_view::npos;) {
+      out.clear();
+      encoder.feed(keys.substr(0, at), out);
+      if (!write_all(keys_fd_, out)) return false;
+      keys.remove_prefix(at + 1);
+      post(kSuspendKey);
+      char resumed;
+      while (read(resume_pipe_[0], &resumed, 1) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  out.clear();
+  encoder.feed(keys, out);
+  return write_all(keys_fd_, out);
 }
 
-// Relays keys (typed_ahead first) and output until the program ends, then
-// shows what it wrote last. Returns its wait status. With
-// report_may_come_late, a cursor-position report among the keys is the
-// terminal's late answer and is dropped.
-int relay(Program& program, ScreenDecoder& decoder, RawLog& log, std::string_view typed_ahead,
-          bool report_may_come_late) {
+void Bridge::relay_keys() {
   KeyboardEncoder encoder;
-  std::string to_program;
-  log.record("keyboard", typed_ahead);
-  encoder.feed(typed_ahead, to_program);
-  bool keyboard_open = true;
-  bool program_open = true;
-  bool output_ok = true;
-  std::optional<int> status;
-  while (!status) {
-    if (!program_open) {
-      int s = 0;
-      while (waitpid(program.pid, &s, 0) < 0 && errno == EINTR) {
-      }
-      status = s;
-      break;
+  std::string out;
+  std::string answered;  // one read with the probe's late answers taken out
+  bool awaited = asked_ && !probe_.settled();
+  log_.record("keyboard", typed_ahead_);
+  bool open = typed_ahead_.empty() || send_keys(typed_ahead_, encoder, out);
+  std::vector<char> buffer(keys_are_terminal_ ? 4096 : kReadSize);
+  while (open || keys_are_terminal_) {
+    const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::string_view keys(buffer.data(), static_cast<std::size_t>(n));
+    log_.record("keyboard", keys);
+    if (awaited) {
+      answered.assign(keys);
+      probe_.take(answered);
+      awaited = !probe_.settled();
+      keys = answered;
     }
-    if (!keyboard_open && to_program.empty() && program.keys_fd != program.master &&
-        program.keys_fd >= 0) {
-      close(program.keys_fd);  // the end of the keys
-      program.keys_fd = -1;
-    }
-    struct pollfd fds[4] = {
-        {program.master, POLLIN, 0},
-        {keyboard_open ? STDIN_FILENO : -1, POLLIN, 0},
-        {g_wake[0], POLLIN, 0},
-        {to_program.empty() ? -1 : program.keys_fd, POLLOUT, 0},
-    };
-    if (poll(fds, 4, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[2].revents & POLLIN) {
-      unsigned char signals[64];
-      const ssize_t n = read(g_wake[0], signals, sizeof signals);
-      for (ssize_t i = 0; i < n; ++i) {
-        if (signals[i] == SIGWINCH) {
-          const struct winsize now = outer_size();
-          ioctl(program.master, TIOCSWINSZ, &now);
-        }
-      }
-      int s = 0;
-      if (waitpid(program.pid, &s, WNOHANG) == program.pid) status = s;
-    }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      program_open = relay_from_program(program.master, decoder, log, output_ok);
-    }
-    if (fds[3].revents & (POLLOUT | POLLERR | POLLHUP)) {
-      const ssize_t n = write(program.keys_fd, to_program.data(), to_program.size());
-      if (n > 0) {
-        to_program.erase(0, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-        to_program.clear();  // the program reads no more
-      }
-    }
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buffer[4096];
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n > 0) {
-        std::string bytes(buffer, static_cast<std::size_t>(n));
-        log.record("keyboard", bytes);
-        if (report_may_come_late) {
-          if (const auto report = find_cursor_report(bytes)) {
-            bytes.erase(report->start, report->length);
-            report_may_come_late = false;
-          }
-        }
-        if (program.keys_fd == program.master) {
-          for (std::size_t at; (at = find_suspend_key(program.master, bytes)) != bytes.npos;) {
-            encoder.feed(std::string_view(bytes).substr(0, at), to_program);
-            bytes.erase(0, at + 1);
-            suspend(program.master);
-          }
-        }
-        encoder.feed(bytes, to_program);
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        keyboard_open = false;
-      }
-    }
+    // A program that reads no more keys from a pipe ends their relay; from a
+    // terminal, keys are still read for the suspend key and Ctrl-C.
+    if (open) open = send_keys(keys, encoder, out);
   }
-  g_child = 0;
-
-  // The program has ended: show what it wrote last.
-  for (bool open = program_open; open;) {
-    struct pollfd p {
-      program.master, POLLIN, 0
-    };
-    if (poll(&p, 1, kDrainTimeoutMs) <= 0) break;
-    open = relay_from_program(program.master, decoder, log, output_ok);
-  }
-  std::string rest;
-  decoder.finish(rest);
-  if (output_ok) write_all(STDOUT_FILENO, rest);
-  if (program.keys_fd >= 0 && program.keys_fd != program.master) close(program.keys_fd);
-  close(program.master);
-  return status.value_or(1 << 8);
+  if (!keys_are_terminal_ && !keys_pipe_closed_.exchange(true)) close(keys_fd_);
+  post(kKeysEnded);
 }
 
 }  // namespace
 
 int run_bridge(const Options& options, const std::vector<std::string>& argv) {
   RawLog log(options.log_path);
-  if (log.failed(options.log_path)) {
+  if (!log.error().empty()) {
     std::fprintf(stderr, "sjis-term: cannot write the log %s: %s\n", options.log_path.c_str(),
-                 std::strerror(errno));
+                 log.error().c_str());
     return 1;
   }
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  for (int s : kRelayedSignals) set_handler(s, on_signal);
-  set_handler(SIGPIPE, SIG_IGN);
-
-  const bool outer_is_terminal = enter_raw_mode();
-  const struct termios outer_modes = g_saved;
-  std::string typed_ahead;
-  std::optional<Ambiguous> ambiguous = options.ambiguous;
-  bool report_may_come_late = false;
-  if (!ambiguous && outer_is_terminal && isatty(STDOUT_FILENO)) {
-    ambiguous = ask_ambiguous_width(typed_ahead);
-    report_may_come_late = !ambiguous;
-  }
-  auto started = start_program(argv, outer_is_terminal ? &outer_modes : nullptr);
-  if (const int* code = std::get_if<int>(&started)) {
-    restore_outer();
-    return *code;
-  }
-  Program& program = std::get<Program>(started);
-  ScreenDecoder decoder(ambiguous.value_or(Ambiguous::Narrow));
-  const int status = relay(program, decoder, log, typed_ahead, report_may_come_late);
-  restore_outer();
-  return exit_code(status);
+  Bridge bridge(options, log);
+  return bridge.run(argv);
 }
 
 int run_filter(const Options& options) {
   ScreenDecoder decoder(options.ambiguous.value_or(Ambiguous::Narrow));
+  std::optional<ConsoleColors> colors;
+  if (options.colors == Colors::Console) colors.emplace();
+  std::string coloured;
   std::string out;
-  char buffer[65536];
+  std::vector<char> buffer(kReadSize);
   for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+    if (colors) {
+      coloured.clear();
+      colors->feed(bytes, coloured);
+      bytes = coloured;
+    }
     out.clear();
-    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), out);
+    decoder.feed(bytes, out);
     if (!write_all(STDOUT_FILENO, out)) return 1;
   }
+  coloured.clear();
+  if (colors) colors->finish(coloured);
   out.clear();
+  decoder.feed(coloured, out);
   decoder.finish(out);
   return write_all(STDOUT_FILENO, out) ? 0 : 1;
 }

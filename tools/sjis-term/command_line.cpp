@@ -20,6 +20,12 @@ std::optional<Ambiguous> parse_ambiguous(std::string_view value) {
   return std::nullopt;
 }
 
+std::optional<Colors> parse_colors(std::string_view value) {
+  if (value == "console") return Colors::Console;
+  if (value == "terminal") return Colors::Terminal;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args,
@@ -54,6 +60,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args,
       const auto kind = value ? parse_ambiguous(*value) : std::nullopt;
       if (!kind) return fail("--ambiguous takes narrow or wide");
       options.ambiguous = kind;
+    } else if (arg.starts_with("--colors")) {
+      const auto value = value_of("--colors");
+      const auto colors = value ? parse_colors(*value) : std::nullopt;
+      if (!colors) return fail("--colors takes console or terminal");
+      options.colors = *colors;
     } else if (arg.starts_with("--log")) {
       const auto value = value_of("--log");
       if (!value || value->empty()) return fail("--log takes a file name");
@@ -77,22 +88,27 @@ bool is_shift_jis_charset(std::string_view codeset) {
 std::string usage_text(std::string_view name, bool program_allowed) {
   const std::string n(name);
   if (!program_allowed) {
-    return "Usage: " + n + " [--ambiguous=narrow|wide] [--log=FILE]\n" +
+    return "Usage: " + n + " [--ambiguous=narrow|wide] [--colors=console|terminal] [--log=FILE]\n" +
            "Judges whether a child of one to five is overweight or underweight; shows\n"
            "its Shift-JIS screens on this terminal, whether UTF-8 or Shift-JIS.\n"
            "  --ambiguous=narrow|wide  how this terminal shows characters of ambiguous\n"
            "                           width such as ☆ and ■ (default: ask the terminal)\n"
+           "  --colors=terminal        keep this terminal's own colours (default: console,\n"
+           "                           white on black)\n"
            "  --log=FILE               append the raw bytes of both directions to FILE\n"
            "  --help, --version\n";
   }
-  return "Usage: " + n + " [--ambiguous=narrow|wide] [--log=FILE] [--] [PROGRAM [ARGS...]]\n" +
-         "       " + n +
-         " --filter [--ambiguous=narrow|wide] < SHIFT_JIS > UTF_8\n"
+  return "Usage: " + n +
+         " [--ambiguous=narrow|wide] [--colors=console|terminal] [--log=FILE]\n" +
+         "       [--] [PROGRAM [ARGS...]]\n" + "       " + n +
+         " --filter [--ambiguous=narrow|wide] [--colors=console|terminal] < SHIFT_JIS > UTF_8\n"
          "Runs PROGRAM (by default the yoji-hantei installed beside it) on a\n"
          "pseudo-terminal and shows its Shift-JIS screens on this UTF-8 terminal; the\n"
          "keyboard's UTF-8 reaches the program as Shift-JIS.\n"
          "  --ambiguous=narrow|wide  how this terminal shows characters of ambiguous\n"
          "                           width such as ☆ and ■ (default: ask the terminal)\n"
+         "  --colors=terminal        keep this terminal's own colours (default: console,\n"
+         "                           white on black)\n"
          "  --filter                 convert standard input to standard output only\n"
          "  --log=FILE               append the raw bytes of both directions to FILE\n"
          "  --help, --version\n";

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console_colors.hpp"
 #include "convert.hpp"
 
 namespace sjis_term {
 
 struct Options {
   std::optional<Ambiguous> ambiguous;  // --ambiguous=narrow|wide; unset: ask the terminal
+  Colors colors = Colors::Console;     // --colors=console|terminal
   bool filter = false;                 // --filter
   std::string log_path;                // --log=FILE; empty: no log
   bool help = false;

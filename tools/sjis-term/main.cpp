@@ -1,7 +1,11 @@
 // sjis-term: runs a Shift-JIS console program on a pseudo-terminal and shows
 // its screens on a UTF-8 terminal. Run under the name yoji-hantei, it is that
 // program's command: it runs the yoji-hantei installed beside it.
+#include <fcntl.h>
 #include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <clocale>
 #include <cstdio>
@@ -21,9 +25,24 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// descriptor opened later takes the place of a standard stream.
+void open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_closed_standard_streams();
   const std::string_view name = base_name(argc > 0 ? argv[0] : "sjis-term");
   const bool as_program = name == "yoji-hantei";
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,0 +1,52 @@
+// The console's colours on any terminal. The program was written for a
+// console that shows white text on a black screen; a terminal of today may
+// show the same attributes dark on light, where white text vanishes.
+// ConsoleColors rewrites the program's select-graphic-rendition sequences
+// (ESC [ ... m): wherever one of them puts the default colour back (0, an
+// empty parameter, 39, 49), the console's default follows it, white text
+// (37) and a black background (40). Before the program's first byte it sets
+// the console's colours themselves, so that a cleared screen is black.
+// Every other byte passes unchanged.
+//
+// It works on the program's bytes, before the Shift-JIS conversion: an escape
+// sequence is ASCII, and ESC never ends a double-byte character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sjis_term {
+
+// Whose colours the program's defaults stand for.
+enum class Colors {
+  Console,   // the console's: white on black
+  Terminal,  // the terminal's own
+};
+
+class ConsoleColors {
+ public:
+  // What starts the stream: the console's colours on a reset terminal.
+  static constexpr std::string_view kStart = "\x1b[0;37;40m";
+
+  // Appends bytes to out with the console's colours put in. A sequence split
+  // at the end of bytes is held until the next call.
+  void feed(std::string_view bytes, std::string& out);
+  // Appends a held partial sequence unchanged; for the end of the stream.
+  void finish(std::string& out);
+
+ private:
+  enum class State { Ground, Escape, Sequence };
+  // Appends the control sequence held_, ended by final_byte, to out.
+  void end_sequence(char final_byte, std::string& out);
+
+  State state_ = State::Ground;
+  std::string held_;  // ESC [ and the bytes after it, while a sequence is not yet ended
+  bool started_ = false;
+};
+
+// Returns the parameters of an SGR sequence (the bytes between ESC [ and m)
+// with the console's colours put in: ";37" when it leaves the foreground at
+// its default, ";40" the background; unchanged when it sets both itself.
+std::string with_console_colors(std::string_view parameters);
+
+}  // namespace sjis_term
