@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.hpp"
+#include "codec/utf8.hpp"
 
 namespace sjis_term::test {
 
@@ -127,7 +127,7 @@ class OuterTerminal {
         continue;
       }
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        text += sjis_term::utf8(cell.chars[i]);
+        text += yoji::sjis::utf8(cell.chars[i]);
       }
     }
     return text;
