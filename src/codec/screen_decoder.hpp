@@ -43,8 +43,8 @@ class ScreenDecoder {
   static constexpr std::size_t max_output(std::size_t n) { return 3 * n + 3; }
 
   // Writes the terminal's bytes for the program's bytes to out, which has
-  // room for max_output(bytes.size()); returns their count. A final lead byte
-  // is held for the next call.
+  // room for max_output(bytes.size()) (all of which it may use as scratch);
+  // returns their count. A final lead byte is held for the next call.
   std::size_t decode(std::string_view bytes, char* out);
   // Appends the terminal's bytes for bytes to out (bytes not inside out).
   void feed(std::string_view bytes, std::string& out);
