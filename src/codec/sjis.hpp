@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -22,25 +23,38 @@
 
 namespace yoji::sjis {
 
+// Stops the conversion of a text that CP932 cannot hold: while compiling, as
+// a call that no constant expression may make, the compile error; at run
+// time by throwing what, or where exceptions are off, by ending the program.
+[[noreturn]] inline void refuse(const char* what) {
+#if defined(__cpp_exceptions)
+  throw what;
+#else
+  static_cast<void>(what);
+  std::abort();
+#endif
+}
+
 // Returns the CP932 code of c: one byte (< 0x100) or a double-byte code.
-// Throws for a character CP932 does not hold, and for the two whose CP932
-// byte is that of another ASCII character (¥ is 0x5C, ‾ is 0x7E), which
+// Refuses a character CP932 does not hold, and the two whose CP932 byte is
+// that of another ASCII character (¥ is 0x5C, ‾ is 0x7E), which
 // would not show as written.
 constexpr std::uint16_t to_cp932(char32_t c) {
   const auto code = encode_char(c);
-  if (!code) throw "character not in CP932";
-  if (*code < 0x80 && *code != c) throw "character shown as another in CP932";
+  if (!code) refuse("character not in CP932");
+  if (*code < 0x80 && *code != c) refuse("character shown as another in CP932");
   return *code;
 }
 
 // Writes the CP932 bytes of UTF-8 text to out, unless out is null; returns
-// their count. Throws a const char* for text that CP932 cannot hold.
+// their count. Refuses text that CP932 cannot hold (throwing a const char*
+// where exceptions are on).
 constexpr std::size_t convert(std::u8string_view text, char* out) {
   std::size_t o = 0;
   Utf8Decoder decoder;
   for (const char8_t b : text) {
     const Utf8Step step = decoder.feed(static_cast<std::uint8_t>(b));
-    if (step.malformed != 0) throw "malformed UTF-8 in a text";
+    if (step.malformed != 0) refuse("malformed UTF-8 in a text");
     if (!step.complete) continue;
     const std::uint16_t code = to_cp932(step.character);
     if (code > 0xFF) {
@@ -50,7 +64,7 @@ constexpr std::size_t convert(std::u8string_view text, char* out) {
     if (out) out[o] = static_cast<char>(code & 0xFF);
     ++o;
   }
-  if (decoder.holding()) throw "malformed UTF-8 in a text";
+  if (decoder.holding()) refuse("malformed UTF-8 in a text");
   return o;
 }
 
