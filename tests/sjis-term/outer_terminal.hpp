@@ -209,7 +209,7 @@ class OuterTerminal {
       char32_t c = n == 1 ? b : static_cast<char32_t>(b & (0x7F >> n));
       for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
         c = (c << 6) | static_cast<char32_t>(text[i + k] & 0x3F);
-      width += is_wide(c) ? 2 : 1;
+      width += is_wide(c) ? 2u : 1u;
       i += n;
     }
     return width;
