@@ -15,28 +15,9 @@
 #include <string_view>
 #include <utility>
 
-namespace yoji::test {
+#include "codec/utf8.hpp"
 
-// Returns the UTF-8 of code point c; assumes c is a scalar value.
-inline std::string utf8_of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
+namespace yoji::test {
 
 // What a cell's character looks like, as far as the program can set it.
 struct CellStyle {
@@ -131,7 +112,7 @@ class VtermScreen {
         continue;
       }
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-        text += utf8_of(cell.chars[i]);
+        text += sjis::utf8(cell.chars[i]);
     }
     return text;
   }
