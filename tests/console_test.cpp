@@ -123,24 +123,38 @@ TEST(BlankArea, BlanksEachLineWithAttributeZero) {
   EXPECT_EQ(bytes_of([](Console& c) { c.blank_area({14, 15}, 6, 26); }), expected);
 }
 
-TEST(StarFrame, DrawsSidesInOrder) {
+// The top side, the right side downwards, the left side downwards, the bottom.
+TEST(StarFrame, DrawsSidesInOrderAndNothingBelowThreeRowsOrCells) {
   const std::string corner = "\x81\x99", across = "\x86\xA3", down = "\x86\xA5";
   const std::string step = E + "[B" + E + "[2D";
-  // 4 rows, 5 cells at (3, 0): h = 3, v = 2.
-  const std::string side = corner + across + across + across + corner;
-  const std::string expected = E + "[33m" + E + "[3;0H" + side + step + down + step + down + step +
-                               E + "[4;0H" + down + step + down + step + side;
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(33, {3, 0}, 4, 5); }), expected);
-  // The smallest frame: one vertical piece on each side.
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(36, {1, 1}, 3, 3); }),
-            E + "[36m" + E + "[1;1H" + corner + across + corner + step + down + step + E +
-                "[2;1H" + down + step + corner + across + corner);
-}
-
-TEST(StarFrame, WritesNothingBelowThreeRowsOrCells) {
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(37, {1, 1}, 2, 39); }), "");
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(37, {1, 1}, 23, 2); }), "");
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(37, {1, 1}, 0, 0); }), "");
+  struct Case {
+    int attribute;
+    Position position;
+    int rows;
+    int cells;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // 4 rows, 5 cells at (3, 0): h = 3, v = 2.
+      {33, {3, 0}, 4, 5,
+       E + "[33m" + E + "[3;0H" + corner + across + across + across + corner + step + down + step +
+           down + step + E + "[4;0H" + down + step + down + step + corner + across + across +
+           across + corner},
+      // The smallest frame: one vertical piece on each side.
+      {36, {1, 1}, 3, 3,
+       E + "[36m" + E + "[1;1H" + corner + across + corner + step + down + step + E + "[2;1H" +
+           down + step + corner + across + corner},
+      {37, {1, 1}, 2, 39, ""},
+      {37, {1, 1}, 23, 2, ""},
+      {37, {1, 1}, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bytes_of([&](Console& console) {
+                console.draw_star_frame(c.attribute, c.position, c.rows, c.cells);
+              }),
+              c.expected)
+        << c.rows << " rows, " << c.cells << " cells";
+  }
 }
 
 TEST(ConsoleBuffer, HandsAllBytesToTheSinkInOneWrite) {

@@ -26,7 +26,7 @@ inline std::string screen_utf8(std::string_view sjis) {
 class RenderedScreen : public VtermScreen {
  public:
   explicit RenderedScreen(std::string_view sjis) : VtermScreen(24, 80) { show(sjis); }
-  // Shows more of the program's bytes.
+  // Shows more of the program's bytes, from a character boundary on.
   void show(std::string_view sjis) { feed(screen_utf8(sjis)); }
 };
 

@@ -63,6 +63,7 @@ inline std::string describe(const CellStyle& style) {
 
 class VtermScreen {
  public:
+  // A blank screen of rows x cols that takes UTF-8.
   explicit VtermScreen(int rows = 24, int cols = 80) : rows_(rows), cols_(cols) {
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
@@ -91,6 +92,7 @@ class VtermScreen {
   // Shows UTF-8 bytes with their control sequences.
   void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
+  // Changes the size of the screen, as a window resized.
   void resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
@@ -98,6 +100,7 @@ class VtermScreen {
   }
   int rows() const { return rows_; }
   int cols() const { return cols_; }
+  // Returns how often the bell has sounded.
   int bells() const { return bells_; }
 
   // Returns the text shown in cells columns from (row, col): a blank for an
