@@ -31,11 +31,10 @@ TEST(MainMenu, RejectedKeysRingTheBellAndRedrawTheWholeMenu) {
     std::string keys;
     int rejected;
   };
+  // A full-width 1 is two bytes, each rejected.
   const Case cases[] = {
-      {"", 0},   {"3", 1},    {"9", 1},    {"a", 1},  {"m", 1},
-      {"M", 1},  {"\x1b", 1}, {" ", 1},    {"\r", 1}, {"\n", 1},
-      {"\x82\x50", 2},  // a full-width 1: two bytes, each rejected
-      {"39", 2},
+      {"", 0},     {"3", 1}, {"9", 1},  {"a", 1},  {"m", 1},  {"M", 1},
+      {"\x1b", 1}, {" ", 1}, {"\r", 1}, {"\n", 1}, {"39", 2}, {"\x82\x50", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(test::escaped(c.keys));

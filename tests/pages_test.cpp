@@ -49,13 +49,16 @@ std::vector<Drawn> drawn_texts(std::string_view bytes) {
   for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
        at = bytes.find("\x1b[", at + 1)) {
     const std::size_t m = bytes.find_first_not_of("0123456789;", at + 2);
-    if (m == std::string_view::npos || bytes[m] != 'm' || bytes.substr(m + 1, 2) != "\x1b[") continue;
+    if (m == std::string_view::npos || bytes[m] != 'm' || bytes.substr(m + 1, 2) != "\x1b[")
+      continue;
     int row = 0;
     int column = 0;
     std::size_t h = m + 3;
-    while (h < bytes.size() && bytes[h] >= '0' && bytes[h] <= '9') row = row * 10 + (bytes[h++] - '0');
+    while (h < bytes.size() && bytes[h] >= '0' && bytes[h] <= '9')
+      row = row * 10 + (bytes[h++] - '0');
     if (h >= bytes.size() || bytes[h++] != ';') continue;
-    while (h < bytes.size() && bytes[h] >= '0' && bytes[h] <= '9') column = column * 10 + (bytes[h++] - '0');
+    while (h < bytes.size() && bytes[h] >= '0' && bytes[h] <= '9')
+      column = column * 10 + (bytes[h++] - '0');
     if (h >= bytes.size() || bytes[h++] != 'H') continue;
     const std::size_t end = std::min(bytes.find('\x1b', h), bytes.size());
     drawn.push_back({row, column, std::string(bytes.substr(h, end - h))});
@@ -118,8 +121,9 @@ TEST(AfterwordPage, SendsAttributeZeroAndItsTwoSequencesRightBeforeThePrompt) {
   const std::string page = run_page(afterword_page, "m").first;
   const std::vector<Drawn> drawn = drawn_texts(page);
   ASSERT_FALSE(drawn.empty());
-  EXPECT_EQ(page.substr(page.size() - drawn.back().text.size() - sink.text.size(), sink.text.size()),
-            sink.text);
+  EXPECT_EQ(
+      page.substr(page.size() - drawn.back().text.size() - sink.text.size(), sink.text.size()),
+      sink.text);
 }
 
 // Keys other than "m" redraw the whole page silently; "m" leaves it.

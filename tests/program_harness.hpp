@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "terminal/keyboard.hpp"
-#include "terminal/console.hpp"
 #include "shell/program.hpp"
 #include "support/fixtures.hpp"
 #include "support/string_io.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace yoji::test {
 

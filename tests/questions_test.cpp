@@ -107,7 +107,8 @@ TEST(ClearQuestionArea, BlanksRows14To19FromColumn15To66WithAttributeZero) {
   StringSink sink;
   Console console(sink);
   const std::string full_row(80, 'x');
-  for (std::int16_t row = 1; row <= 24; ++row) console.show_at({5, 33}, {row, 1}, std::string_view(full_row));
+  for (std::int16_t row = 1; row <= 24; ++row)
+    console.show_at({5, 33}, {row, 1}, std::string_view(full_row));
   clear_question_area(console);
   console.flush();
   const test::RenderedScreen screen(sink.text);

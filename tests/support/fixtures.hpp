@@ -88,7 +88,8 @@ inline std::string first_difference(std::string_view expected, std::string_view 
   std::ostringstream out;
   out << "sizes " << expected.size() << " and " << actual.size() << "; first difference at byte "
       << at << "\n  expected ..." << escaped(expected.substr(from, at - from + 40))
-      << "\n  actual   ..." << escaped(actual.substr(std::min(from, actual.size()), at - from + 40));
+      << "\n  actual   ..."
+      << escaped(actual.substr(std::min(from, actual.size()), at - from + 40));
   return out.str();
 }
 

@@ -181,8 +181,7 @@ class VtermScreen {
     const VTermScreenCell cell = cell_at(row, col);
     if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return looks_empty(row, col - 1);
     const bool blank = cell.chars[0] == 0 || (cell.chars[0] == ' ' && cell.chars[1] == 0);
-    return blank && !cell.attrs.reverse && !cell.attrs.underline &&
-           colour_index(cell.bg) < 0;
+    return blank && !cell.attrs.reverse && !cell.attrs.underline && colour_index(cell.bg) < 0;
   }
 
   // Returns the attribute map: a line "cursor ROW COL pen SYMBOL", the legend
@@ -224,7 +223,8 @@ class VtermScreen {
     for (const auto& [style, c] : symbols) legend[c] = describe(style);
     for (const auto& [c, text] : legend) head += std::string(1, c) + ": " + text + "\n";
     std::string ruler;
-    for (int c = 1; c <= cols_; ++c) ruler += c % 10 == 0 ? static_cast<char>('0' + c / 10 % 10) : '.';
+    for (int c = 1; c <= cols_; ++c)
+      ruler += c % 10 == 0 ? static_cast<char>('0' + c / 10 % 10) : '.';
     return head + ruler + "\n" + map;
   }
 
