@@ -524,14 +524,14 @@ TEST(BridgeJobControl, CtrlZStopsTheWholeJobAndFgRepaintsTheScreen) {
   // As under make run: the bridge is a child of the shell's job, not the job itself.
   OuterTerminal t(shell(kBridge + "; :"), Reports::Answer, 24, 80, {}, test::Session::Shell);
   ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
-  const test::Snapshot before = t.snapshot();
+  const std::string before = t.snapshot();
   t.type("\x1a");
   ASSERT_TRUE(t.wait_until([&] { return t.shows(test::kStoppedLine); }));
   EXPECT_TRUE(restored(t));
   EXPECT_TRUE(t.default_pen());
   t.type("fg\r");
   ASSERT_TRUE(t.wait_until([&] { return t.snapshot() == before; }))
-      << test::difference(t.snapshot(), before);
+      << t.snapshot() << "\nagainst what was\n" << before;
   ASSERT_TRUE(t.wait_until([&] { return !(t.modes().c_lflag & ICANON); }));
   // The program goes on where it was: its menu takes a key.
   t.type("1");
@@ -544,7 +544,7 @@ TEST(BridgeJobControl, CtrlZStopsTheWholeJobAndFgRepaintsTheScreen) {
 TEST(BridgeScreen, BelowEightyByTwentyFourANoticeAndBackTheSameScreen) {
   OuterTerminal t(bridge({YOJI_PROGRAM}));
   ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
-  const test::Snapshot before = t.snapshot();
+  const std::string before = t.snapshot();
   t.resize(20, 60);
   ASSERT_TRUE(t.wait_until([&] {
     return t.text_at(1, 1, 39) == "この画面には 80×24 以上の端末が必要です" &&
@@ -552,7 +552,7 @@ TEST(BridgeScreen, BelowEightyByTwentyFourANoticeAndBackTheSameScreen) {
   })) << t.row_text(1);
   t.resize(24, 80);
   ASSERT_TRUE(t.wait_until([&] { return t.snapshot() == before; }))
-      << test::difference(t.snapshot(), before);
+      << t.snapshot() << "\nagainst what was\n" << before;
   t.type("\x03");
   EXPECT_EQ(t.wait_exit(), 0);
 }
@@ -596,8 +596,7 @@ TEST(BridgeScreen, TheConsolesColoursUnlessTheTerminalsAreAskedFor) {
     ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
     for (int row = 1; row <= 24; ++row) {
       for (int col = 1; col <= 80; ++col) {
-        const std::string bg = test::describe(t.cell(row, col).bg);
-        ASSERT_EQ(bg, console ? "0" : "-") << row << "," << col;
+        ASSERT_EQ(t.screen().style_at(row, col).background, console ? 0 : -1) << row << "," << col;
       }
     }
     t.type("\x03");

@@ -13,45 +13,36 @@
 namespace sjis_term {
 namespace {
 
-using test::Snapshot;
-using test::snapshot_of;
+using yoji::sjis::Ambiguous;
+using yoji::sjis::ScreenDecoder;
 
-// A UTF-8 terminal of rows x cols that shows ambiguous characters one cell wide.
+// A UTF-8 terminal of rows x cols that shows ambiguous characters one cell
+// wide, and whether it shows its cursor.
 class Screen {
  public:
-  explicit Screen(int rows = 24, int cols = 80) : vt_(vterm_new(rows, cols)) {
-    vterm_set_utf8(vt_, 1);
-    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Screen*>(self)->cursor_visible_ = value->boolean;
-      return 1;
-    };
-    vterm_screen_set_callbacks(vterm_obtain_screen(vt_), &callbacks_, this);
-    vterm_screen_reset(vterm_obtain_screen(vt_), 1);
-  }
-  ~Screen() { vterm_free(vt_); }
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
+  explicit Screen(int rows = 24, int cols = 80) : screen_(rows, cols) {}
 
-  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  Snapshot snapshot() const { return snapshot_of(vt_); }
+  void feed(std::string_view bytes) {
+    screen_.feed(bytes);
+    const auto hidden = bytes.rfind("\x1b[?25l");
+    const auto shown = bytes.rfind("\x1b[?25h");
+    if (hidden != std::string_view::npos || shown != std::string_view::npos) {
+      cursor_visible_ = shown != std::string_view::npos &&
+                        (hidden == std::string_view::npos || shown > hidden);
+    }
+  }
+  std::string snapshot() const { return test::snapshot_of(screen_); }
   bool cursor_visible() const { return cursor_visible_; }
   // Returns the text of row (from 1) without the blanks at its end.
   std::string text(int row) const {
-    int rows = 0;
-    int cols = 0;
-    vterm_get_size(vt_, &rows, &cols);
-    std::string line;
-    for (int col = 0; col < cols; ++col) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row - 1, col}, &cell);
-      line += test::cell_text(cell);
-    }
+    std::string line = screen_.row_text(row);
     return line.substr(0, line.find_last_not_of(' ') + 1);
   }
+  std::pair<int, int> cursor() const { return screen_.cursor(); }
+  bool default_pen() const { return screen_.pen() == yoji::test::CellStyle{}; }
 
  private:
-  VTerm* vt_;
-  VTermScreenCallbacks callbacks_{};
+  yoji::test::VtermScreen screen_;
   bool cursor_visible_ = true;
 };
 
@@ -113,9 +104,7 @@ TEST(ScreenModel, TheRepaintDrawsTheScreenTheProgramDrew) {
     again.feed(live(program.substr(0, 3000)));  // another screen of the program's
     again.feed(kShellLines);
     again.feed(repainted(*model_of(prefix)));
-    const Snapshot expected = shown.snapshot();
-    const Snapshot got = again.snapshot();
-    EXPECT_EQ(got, expected) << "after " << cut << " bytes: " << test::difference(got, expected);
+    EXPECT_EQ(again.snapshot(), shown.snapshot()) << "after " << cut << " bytes";
   }
 }
 
@@ -169,24 +158,19 @@ TEST(ScreenModel, TheFarewellLeavesTheCursorOnABlankLineBelowTheProgramsScreen) 
     s.feed(live(c.program));
     s.feed("\x1b[?25l\x1b[4h");
     s.feed(model_of(c.program)->farewell());
-    const Snapshot after = s.snapshot();
-    EXPECT_EQ(after.cursor, c.cursor) << c.name;
-    EXPECT_EQ(after.pen, "-/-") << c.name;
+    EXPECT_EQ(s.cursor(), c.cursor) << c.name;
+    EXPECT_TRUE(s.default_pen()) << c.name;
     EXPECT_TRUE(s.cursor_visible()) << c.name;
-    EXPECT_EQ(after.rows[static_cast<std::size_t>(c.cursor.first - 1)].find_first_not_of(" [-/]"),
-              std::string::npos)
-        << c.name << ": " << after.rows[static_cast<std::size_t>(c.cursor.first - 1)];
-    // Insert mode is off: a character written now replaces the one there.
-    s.feed("Z");
-    EXPECT_EQ(s.snapshot().rows[static_cast<std::size_t>(c.cursor.first - 1)].substr(0, 7),
-              "Z[-/-] ")
-        << c.name;
+    EXPECT_EQ(s.text(c.cursor.first), "") << c.name;
+    // Insert mode is off: a character written over another replaces it.
+    s.feed("Z\rY");
+    EXPECT_EQ(s.text(c.cursor.first), "Y") << c.name;
   }
   // What the program drew stays: the row above the new line still shows it.
   Screen s;
   s.feed(live(full_screen));
   s.feed(model_of(full_screen)->farewell());
-  EXPECT_EQ(s.snapshot().rows[22].substr(0, 1), "l");
+  EXPECT_EQ(s.text(23), "line");
 }
 
 TEST(ScreenModel, TheSizeNoticeSaysWhatIsNeededInJapaneseAndEnglish) {
@@ -196,7 +180,7 @@ TEST(ScreenModel, TheSizeNoticeSaysWhatIsNeededInJapaneseAndEnglish) {
   EXPECT_EQ(wide_enough.text(1),
             "この画面には 80×24 以上の端末が必要です (80x24 needed, this terminal is 79x20)");
   EXPECT_EQ(wide_enough.text(2), "");
-  EXPECT_EQ(wide_enough.snapshot().pen, "-/-");
+  EXPECT_TRUE(wide_enough.default_pen());
   // Too narrow for one line: broken before the English.
   Screen narrow(20, 60);
   narrow.feed(size_notice(20, 60, Ambiguous::Narrow));

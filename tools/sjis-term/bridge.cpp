@@ -25,8 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/keyboard_encoder.hpp"
+#include "codec/screen_decoder.hpp"
 #include "console_colors.hpp"
-#include "convert.hpp"
 #include "probe.hpp"
 #include "screen_model.hpp"
 
@@ -38,6 +39,8 @@ namespace sjis_term {
 
 namespace {
 
+using yoji::sjis::KeyboardEncoder;
+using yoji::sjis::ScreenDecoder;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -238,6 +241,14 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Returns the terminal's bytes for the program's bytes, decoded into room
+// (which grows as needed, and is reused).
+std::string_view decode(ScreenDecoder& decoder, std::string_view bytes, std::vector<char>& room) {
+  const std::size_t most = ScreenDecoder::max_output(bytes.size());
+  if (room.size() < most) room.resize(most);
+  return std::string_view(room.data(), decoder.decode(bytes, room.data()));
 }
 
 // Returns the size of the outer terminal, 80x24 when it has none.
@@ -508,7 +519,7 @@ class Bridge {
   std::optional<ConsoleColors> colors_;
   std::optional<ScreenDecoder> decoder_;
   std::string coloured_;
-  std::string decoded_;
+  std::vector<char> decoded_;
   bool showing_ = true;
   bool output_ok_ = true;
 
@@ -857,9 +868,8 @@ void Bridge::show(std::string_view bytes) {
     program = coloured_;
   }
   if (model_) model_->feed(program);
-  decoded_.clear();
-  decoder_->feed(program, decoded_);
-  if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, decoded_);
+  const std::string_view shown = decode(*decoder_, program, decoded_);
+  if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, shown);
 }
 
 void* Bridge::output_main(void* self) {
@@ -965,7 +975,7 @@ int run_filter(const Options& options) {
   std::optional<ConsoleColors> colors;
   if (options.colors == Colors::Console) colors.emplace();
   std::string coloured;
-  std::string out;
+  std::vector<char> shown;
   std::vector<char> buffer(kReadSize);
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
@@ -977,16 +987,14 @@ int run_filter(const Options& options) {
       colors->feed(bytes, coloured);
       bytes = coloured;
     }
-    out.clear();
-    decoder.feed(bytes, out);
-    if (!write_all(STDOUT_FILENO, out)) return 1;
+    if (!write_all(STDOUT_FILENO, decode(decoder, bytes, shown))) return 1;
   }
   coloured.clear();
   if (colors) colors->finish(coloured);
-  out.clear();
-  decoder.feed(coloured, out);
-  decoder.finish(out);
-  return write_all(STDOUT_FILENO, out) ? 0 : 1;
+  std::string rest;
+  decoder.feed(coloured, rest);
+  decoder.finish(rest);
+  return write_all(STDOUT_FILENO, rest) ? 0 : 1;
 }
 
 int run_directly(const std::vector<std::string>& argv) {

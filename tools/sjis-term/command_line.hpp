@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/screen_decoder.hpp"
 #include "console_colors.hpp"
-#include "convert.hpp"
 
 namespace sjis_term {
+
+using yoji::sjis::Ambiguous;
 
 struct Options {
   std::optional<Ambiguous> ambiguous;  // --ambiguous=narrow|wide; unset: ask the terminal

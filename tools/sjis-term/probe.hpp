@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert.hpp"
+#include "codec/screen_decoder.hpp"
+#include "cursor_report.hpp"
 
 namespace sjis_term {
 

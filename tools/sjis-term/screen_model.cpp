@@ -4,9 +4,15 @@
 
 #include <cstdio>
 
+#include "codec/cp932.hpp"
+
 namespace sjis_term {
 
 namespace {
+
+using yoji::sjis::is_lead_byte;
+using yoji::sjis::is_trail_byte;
+using yoji::sjis::ScreenDecoder;
 
 // Where the model keeps the two halves of double-byte characters (private
 // use, one cell each), and half-width katakana.

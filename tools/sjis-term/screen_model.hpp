@@ -16,12 +16,14 @@
 #include <string>
 #include <string_view>
 
-#include "convert.hpp"
+#include "codec/screen_decoder.hpp"
 
 struct VTerm;
 struct VTermScreen;
 
 namespace sjis_term {
+
+using yoji::sjis::Ambiguous;
 
 class ScreenModel {
  public:
