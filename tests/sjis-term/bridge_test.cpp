@@ -379,8 +379,7 @@ TEST(BridgeLifecycle, EveryWayOutEndsPromptlyWithTheTerminalRestored) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string got = std::string(dir) + "/got";
   // A child that closes its output and then reads a line.
-  const std::string reader =
-      "/bin/sh -c 'exec >&- 2>&-; read line; echo \"$line\" > " + got + "'";
+  const std::string reader = "/bin/sh -c 'exec >&- 2>&-; read line; echo \"$line\" > " + got + "'";
   // What the test does once the command runs.
   enum class Act { Nothing, CtrlC, TypeLine, HangUp, AfterProbeHangUp, AfterProbeTerm, Signal };
   struct Row {
@@ -404,10 +403,10 @@ TEST(BridgeLifecycle, EveryWayOutEndsPromptlyWithTheTerminalRestored) {
       {"SIGTERM during the probe", bridge({YOJI_PROGRAM}), Act::AfterProbeTerm, 128 + SIGTERM,
        Reports::Ignore},
       // The grandchild outlives the hang-up of the program's terminal at its end.
-      {"a grandchild that keeps writing", bridge({"/bin/sh", "-c", "trap '' HUP; yes & echo ready"}),
-       Act::Nothing, 0},
-      {"a child that closes its output but reads keys", shell(std::string(SJIS_TERM) + " " + reader),
-       Act::TypeLine, 0},
+      {"a grandchild that keeps writing",
+       bridge({"/bin/sh", "-c", "trap '' HUP; yes & echo ready"}), Act::Nothing, 0},
+      {"a child that closes its output but reads keys",
+       shell(std::string(SJIS_TERM) + " " + reader), Act::TypeLine, 0},
       {"the same with keys from a pipe",
        shell("(sleep 0.2; printf 'from a pipe\\n') | " + std::string(SJIS_TERM) + " " + reader),
        Act::Nothing, 0},
@@ -531,7 +530,8 @@ TEST(BridgeJobControl, CtrlZStopsTheWholeJobAndFgRepaintsTheScreen) {
   EXPECT_TRUE(t.default_pen());
   t.type("fg\r");
   ASSERT_TRUE(t.wait_until([&] { return t.snapshot() == before; }))
-      << t.snapshot() << "\nagainst what was\n" << before;
+      << t.snapshot() << "\nagainst what was\n"
+      << before;
   ASSERT_TRUE(t.wait_until([&] { return !(t.modes().c_lflag & ICANON); }));
   // The program goes on where it was: its menu takes a key.
   t.type("1");
@@ -552,7 +552,8 @@ TEST(BridgeScreen, BelowEightyByTwentyFourANoticeAndBackTheSameScreen) {
   })) << t.row_text(1);
   t.resize(24, 80);
   ASSERT_TRUE(t.wait_until([&] { return t.snapshot() == before; }))
-      << t.snapshot() << "\nagainst what was\n" << before;
+      << t.snapshot() << "\nagainst what was\n"
+      << before;
   t.type("\x03");
   EXPECT_EQ(t.wait_exit(), 0);
 }
@@ -591,8 +592,7 @@ TEST(BridgeScreen, EveryEndLeavesTheDefaultAttributeOnABlankLine) {
 
 TEST(BridgeScreen, TheConsolesColoursUnlessTheTerminalsAreAskedFor) {
   for (const bool console : {true, false}) {
-    OuterTerminal t(console ? bridge({YOJI_PROGRAM})
-                            : bridge({"--colors=terminal", YOJI_PROGRAM}));
+    OuterTerminal t(console ? bridge({YOJI_PROGRAM}) : bridge({"--colors=terminal", YOJI_PROGRAM}));
     ASSERT_TRUE(t.wait_until([&] { return shows_menu(t); }));
     for (int row = 1; row <= 24; ++row) {
       for (int col = 1; col <= 80; ++col) {

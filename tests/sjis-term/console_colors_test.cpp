@@ -44,7 +44,7 @@ TEST(ConsoleColors, TheDefaultColoursBecomeTheConsolesAndNothingElseChanges) {
       {"\x1b[2J\x1b[4;5H\x1b[?25h\x1b[4l", "\x1b[2J\x1b[4;5H\x1b[?25h\x1b[4l"},
       {"\x1b[?0m", "\x1b[?0m"},
       {"\x1b[0 m", "\x1b[0 m"},
-      {"\x1b" "7\x1b" "8\x1b\x1b[0m", "\x1b" "7\x1b" "8\x1b\x1b[0;37;40m"},
+      {"\0337\0338\033\033[0m", "\0337\0338\033\033[0;37;40m"},
       // Text and Shift-JIS around sequences pass as they are.
       {"\x81\x99\x1b[0m\x82\xa0 \x07", "\x81\x99\x1b[0;37;40m\x82\xa0 \x07"},
       // A sequence broken by a control byte passes as it came.

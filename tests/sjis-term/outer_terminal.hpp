@@ -110,7 +110,9 @@ class OuterTerminal {
 
   // Returns the text shown in cells columns from (row, col), both from 1: a
   // blank for an empty cell, a double-width character once for its two cells.
-  std::string text_at(int row, int col, int cells) const { return screen_.text_at(row, col, cells); }
+  std::string text_at(int row, int col, int cells) const {
+    return screen_.text_at(row, col, cells);
+  }
   std::string row_text(int row) const { return screen_.row_text(row); }
 
   // Returns true when some row shows text.

@@ -27,8 +27,8 @@ class Screen {
     const auto hidden = bytes.rfind("\x1b[?25l");
     const auto shown = bytes.rfind("\x1b[?25h");
     if (hidden != std::string_view::npos || shown != std::string_view::npos) {
-      cursor_visible_ = shown != std::string_view::npos &&
-                        (hidden == std::string_view::npos || shown > hidden);
+      cursor_visible_ =
+          shown != std::string_view::npos && (hidden == std::string_view::npos || shown > hidden);
     }
   }
   std::string snapshot() const { return test::snapshot_of(screen_); }
@@ -93,7 +93,8 @@ TEST(ScreenModel, TheRepaintDrawsTheScreenTheProgramDrew) {
   ASSERT_GT(program.size(), 5000u);
   // Where to cut: before every clear of the screen, now and then, and at the end.
   std::vector<std::size_t> cuts = {program.size()};
-  for (auto at = program.find("\x1b[2J"); at != std::string::npos; at = program.find("\x1b[2J", at + 1))
+  for (auto at = program.find("\x1b[2J"); at != std::string::npos;
+       at = program.find("\x1b[2J", at + 1))
     cuts.push_back(at);
   for (std::size_t at = 1; at < program.size(); at += 997) cuts.push_back(at);
   for (const std::size_t cut : cuts) {

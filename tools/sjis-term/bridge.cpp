@@ -73,11 +73,11 @@ enum : unsigned char {
 };
 
 int g_wake[2] = {-1, -1};
-volatile sig_atomic_t g_child = 0;       // the program, once started
-volatile sig_atomic_t g_early_end = 0;   // a signal to end by that came before the program started
-volatile sig_atomic_t g_continued = 0;   // how many times SIGCONT came
+volatile sig_atomic_t g_child = 0;      // the program, once started
+volatile sig_atomic_t g_early_end = 0;  // a signal to end by that came before the program started
+volatile sig_atomic_t g_continued = 0;  // how many times SIGCONT came
 volatile sig_atomic_t g_screen_is_terminal = 0;
-bool g_pipe_ignored = false;             // SIGPIPE was ignored when sjis-term started
+bool g_pipe_ignored = false;  // SIGPIPE was ignored when sjis-term started
 
 // Writes event to the wake-up pipe. Async-signal-safe.
 void post(unsigned char event) {
@@ -157,12 +157,12 @@ void on_fault(int signal_number) {
 }
 
 // Signals the main thread takes for what they mean to the bridge.
-constexpr int kBridgeSignals[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP,
+constexpr int kBridgeSignals[] = {SIGTERM, SIGINT,   SIGQUIT, SIGHUP,
                                   SIGCHLD, SIGWINCH, SIGTSTP, SIGCONT};
 // Signals that end a process by default, with no meaning here: the bridge
 // restores the outer terminal, then ends by them.
 constexpr int kEndingSignals[] = {
-    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -337,8 +337,8 @@ class RawLog {
   // when path is empty.
   explicit RawLog(const std::string& path) {
     if (path.empty()) return;
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-               0600);
+    fd_ =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd_ < 0) {
       error_ = errno == ENXIO ? "no process reads this FIFO" : std::strerror(errno);
       return;
@@ -586,7 +586,8 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
       ptsname(master_) == nullptr) {
-    return NotStarted{1, std::string("sjis-term: no pseudo-terminal: ") + std::strerror(errno) + "\n"};
+    return NotStarted{1,
+                      std::string("sjis-term: no pseudo-terminal: ") + std::strerror(errno) + "\n"};
   }
   const std::string slave_name = ptsname(master_);
   size_ = program_size(outer_size());

@@ -98,8 +98,7 @@ std::string usage_text(std::string_view name, bool program_allowed) {
            "  --log=FILE               append the raw bytes of both directions to FILE\n"
            "  --help, --version\n";
   }
-  return "Usage: " + n +
-         " [--ambiguous=narrow|wide] [--colors=console|terminal] [--log=FILE]\n" +
+  return "Usage: " + n + " [--ambiguous=narrow|wide] [--colors=console|terminal] [--log=FILE]\n" +
          "       [--] [PROGRAM [ARGS...]]\n" + "       " + n +
          " --filter [--ambiguous=narrow|wide] [--colors=console|terminal] < SHIFT_JIS > UTF_8\n"
          "Runs PROGRAM (by default the yoji-hantei installed beside it) on a\n"

@@ -317,7 +317,8 @@ std::string ScreenModel::farewell() const {
   VTermPos cursor{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
   out += '\r';
-  if (last_drawn >= cursor.row) out.append(static_cast<std::size_t>(last_drawn - cursor.row + 1), '\n');
+  if (last_drawn >= cursor.row)
+    out.append(static_cast<std::size_t>(last_drawn - cursor.row + 1), '\n');
   out += "\x1b[K";
   return out;
 }
@@ -327,8 +328,8 @@ std::string size_notice(int rows, int cols, Ambiguous ambiguous) {
   // Sixteen wide characters, two blanks, four digits and ×.
   const int japanese_width = 16 * 2 + 2 + 4 + (ambiguous == Ambiguous::Wide ? 2 : 1);
   char english[64];
-  const int english_width = std::snprintf(english, sizeof english,
-                                          "(80x24 needed, this terminal is %dx%d)", cols, rows);
+  const int english_width =
+      std::snprintf(english, sizeof english, "(80x24 needed, this terminal is %dx%d)", cols, rows);
   std::string out = "\x1b[0m\x1b[H\x1b[2J";
   out += kJapanese;
   out += japanese_width + 1 + english_width <= cols ? " " : "\r\n";

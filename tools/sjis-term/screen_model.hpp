@@ -70,9 +70,9 @@ class ScreenModel {
   VTermScreen* screen_;
   int rows_;
   int cols_;
-  std::uint8_t held_ = 0;         // a lead byte waiting for its second byte, or 0
-  int sequence_ = 0;              // 0, 1 after ESC, 2 within ESC [: to see erases of the display
-  bool erased_display_ = false;   // the program has erased the display at some time
+  std::uint8_t held_ = 0;        // a lead byte waiting for its second byte, or 0
+  int sequence_ = 0;             // 0, 1 after ESC, 2 within ESC [: to see erases of the display
+  bool erased_display_ = false;  // the program has erased the display at some time
   bool cursor_visible_ = true;
   std::string scratch_;
 };
