@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "outer_terminal.hpp"
 
@@ -131,12 +132,31 @@ TEST(Bridge, EndsWithTheProgramsExitCode) {
       {{"/bin/sh", "-c", "exit 3"}, 3},
       {{"/bin/sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
       {{"/nonexistent/program"}, 127},
+      {{"/dev/null"}, 126},
   };
   for (const auto& c : cases) {
     OuterTerminal t(bridge(c.program));
     EXPECT_EQ(t.wait_exit(), c.code) << c.program.back();
     EXPECT_TRUE(restored(t)) << c.program.back();
+    if (c.code == 126 || c.code == 127) {
+      // Found out before anything is asked of the terminal, and said in its own modes.
+      EXPECT_EQ(t.received().find("\x1b[6n"), std::string::npos);
+      EXPECT_TRUE(t.shows("sjis-term: cannot run " + c.program[0])) << t.row_text(1);
+      EXPECT_EQ(t.cursor().second, 1) << "a line ended by the terminal's own CR-LF";
+    }
   }
+}
+
+TEST(BridgeLifecycle, ALogFifoWithNoReaderIsRefusedAtOnce) {
+  char dir[] = "/tmp/sjis-term-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  OuterTerminal t(bridge({"--log=" + fifo, "/bin/true"}));
+  EXPECT_EQ(t.wait_exit(2s), 1);
+  EXPECT_TRUE(t.shows("cannot write the log")) << t.row_text(1);
+  EXPECT_TRUE(t.shows("FIFO")) << t.row_text(2);
+  std::filesystem::remove_all(dir);
 }
 
 // Returns what is wrong with the star frame around rows 1 to 23 and columns

@@ -485,8 +485,10 @@ class Bridge {
   // Sends keys (the outer terminal's bytes) to the program; false once it
   // takes no more.
   bool send_keys(std::string_view keys, KeyboardEncoder& encoder, std::string& out);
-  // Returns where the program's suspend key stands in keys, or npos; keys hold a control byte.
-  std::size_t find_suspend_key(std::string_view keys) const;
+  // Returns where the program's suspend key stands in keys, or npos. The
+  // program's modes are read again only for keys that hold Ctrl-Z or the
+  // suspend key as last read, so that other keys cost no system call.
+  std::size_t find_suspend_key(std::string_view keys);
 
   const Options& options_;
   RawLog& log_;
@@ -523,7 +525,8 @@ class Bridge {
   bool showing_ = true;
   bool output_ok_ = true;
 
-  int resume_pipe_[2] = {-1, -1};  // the keyboard waits on it while suspended
+  struct termios suspend_modes_ {};  // the program's terminal modes as last read
+  int resume_pipe_[2] = {-1, -1};    // the keyboard waits on it while suspended
   pthread_t output_thread_{};
   pthread_t keys_thread_{};
   bool threads_started_ = false;
@@ -896,24 +899,21 @@ void Bridge::relay_output() {
   post(kOutputEnded);
 }
 
-std::size_t Bridge::find_suspend_key(std::string_view keys) const {
-  struct termios modes {};
-  if (tcgetattr(master_, &modes) != 0 || !(modes.c_lflag & ISIG)) return std::string_view::npos;
-  const cc_t key = modes.c_cc[VSUSP];
-  if (key == _POSIX_VDISABLE) return std::string_view::npos;
+std::size_t Bridge::find_suspend_key(std::string_view keys) {
+  constexpr char kCtrlZ = '\x1a';
+  const cc_t last = suspend_modes_.c_cc[VSUSP];
+  const bool may_suspend =
+      keys.find(kCtrlZ) != std::string_view::npos ||
+      (last != _POSIX_VDISABLE && keys.find(static_cast<char>(last)) != std::string_view::npos);
+  if (!may_suspend || tcgetattr(master_, &suspend_modes_) != 0) return std::string_view::npos;
+  const cc_t key = suspend_modes_.c_cc[VSUSP];
+  if (!(suspend_modes_.c_lflag & ISIG) || key == _POSIX_VDISABLE) return std::string_view::npos;
   return keys.find(static_cast<char>(key));
 }
 
 bool Bridge::send_keys(std::string_view keys, KeyboardEncoder& encoder, std::string& out) {
-  // The suspend key, and Ctrl-C once the program has ended, are control
-  // bytes: only then are the program's modes read.
-  const bool control = std::any_of(keys.begin(), keys.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  });
-  if (control && program_ended_ && keys.find('\x03') != std::string_view::npos) {
-    post(kInterruptKey);
-  }
-  if (control && keys_are_terminal_) {
+  if (program_ended_ && keys.find('\x03') != std::string_view::npos) post(kInterruptKey);
+  if (keys_are_terminal_) {
     for (std::size_t at; (at = find_suspend_key(keys)) != std::string_view::npos;) {
       out.clear();
       encoder.feed(keys.substr(0, at), out);
@@ -934,6 +934,7 @@ void Bridge::relay_keys() {
   KeyboardEncoder encoder;
   std::string out;
   std::string answered;  // one read with the probe's late answers taken out
+  if (keys_are_terminal_) tcgetattr(master_, &suspend_modes_);
   bool awaited = asked_ && !probe_.settled();
   log_.record("keyboard", typed_ahead_);
   bool open = typed_ahead_.empty() || send_keys(typed_ahead_, encoder, out);

@@ -1,5 +1,6 @@
 #include "console_colors.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace sjis_term {
@@ -12,10 +13,55 @@ constexpr std::size_t kMostHeld = 64;
 // What a parameter leaves a colour at.
 enum class Left { Unchanged, Default, Set };
 
+// An escape sequence at the start of some bytes, as far as they go.
+struct Sequence {
+  enum Kind {
+    Open,     // not ended within the bytes
+    Other,    // not followed here: its first length bytes pass as they are
+    Control,  // a control sequence of length bytes
+  } kind;
+  std::size_t length;
+  bool sgr;  // a control sequence ESC [ parameters m, without intermediate bytes
+};
+
+// Returns the sequence that starts bytes, which start with ESC.
+Sequence sequence_at(std::string_view bytes) {
+  if (bytes.size() < 2) return {Sequence::Open, 0, false};
+  if (bytes[1] != '[') return {Sequence::Other, 1, false};  // the byte after ESC is taken as usual
+  auto in = [&](std::size_t i, std::uint8_t low, std::uint8_t high) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    return b >= low && b <= high;
+  };
+  std::size_t i = 2;
+  while (i < bytes.size() && i < kMostHeld && in(i, 0x30, 0x3F)) ++i;
+  const std::size_t parameters_end = i;
+  while (i < bytes.size() && i < kMostHeld && in(i, 0x20, 0x2F)) ++i;
+  if (i >= kMostHeld) return {Sequence::Other, i, false};
+  if (i == bytes.size()) return {Sequence::Open, 0, false};
+  if (!in(i, 0x40, 0x7E)) return {Sequence::Other, i, false};  // broken by a control byte
+  return {Sequence::Control, i + 1, bytes[i] == 'm' && parameters_end == i};
+}
+
+// Appends the sequence seq of length bytes at the start of bytes to out,
+// with the console's colours put in.
+void append_sequence(std::string_view bytes, const Sequence& seq, std::string& out) {
+  const std::string_view whole = bytes.substr(0, seq.length);
+  const std::string_view additions =
+      seq.sgr ? console_additions(whole.substr(2, whole.size() - 3)) : std::string_view();
+  if (additions.empty()) {
+    out.append(whole);
+    return;
+  }
+  out.append(whole.substr(0, whole.size() - 1));
+  out.append(additions);
+  out.push_back('m');
+}
+
 }  // namespace
 
-std::string with_console_colors(std::string_view parameters) {
-  if (parameters.find_first_of("<=>?") != std::string_view::npos) return std::string(parameters);
+std::string_view console_additions(std::string_view parameters) {
+  if (parameters.empty()) return "0;37;40";
+  if (parameters.find_first_of("<=>?") != std::string_view::npos) return {};
   Left foreground = Left::Unchanged;
   Left background = Left::Unchanged;
   int extended = 0;  // after 38 or 48: -1 while its kind is to come, else its arguments to come
@@ -26,9 +72,8 @@ std::string with_console_colors(std::string_view parameters) {
     start = end + 1;
     int value = 0;
     for (const char c : token) {
-      if (c < '0' || c > '9') break;
+      if (c < '0' || c > '9' || value > 1000) break;
       value = value * 10 + (c - '0');
-      if (value > 1000) break;
     }
     if (extended == -1) {
       extended = value == 5 ? 1 : value == 2 ? 3 : 0;
@@ -38,7 +83,6 @@ std::string with_console_colors(std::string_view parameters) {
       --extended;
       continue;
     }
-    const bool arguments_follow = token.find(':') == std::string_view::npos;
     if (value == 0) {
       foreground = background = Left::Default;
     } else if (value == 39) {
@@ -51,13 +95,14 @@ std::string with_console_colors(std::string_view parameters) {
       background = Left::Set;
     } else if (value == 38 || value == 48) {
       (value == 38 ? foreground : background) = Left::Set;
-      if (arguments_follow) extended = -1;  // 38;5;n or 38;2;r;g;b
+      // 38;5;n or 38;2;r;g;b; with colons, the arguments are in the token.
+      if (token.find(':') == std::string_view::npos) extended = -1;
     }
   }
-  std::string out(parameters.empty() ? std::string_view("0") : parameters);
-  if (foreground == Left::Default) out += ";37";
-  if (background == Left::Default) out += ";40";
-  return out;
+  if (foreground == Left::Default && background == Left::Default) return ";37;40";
+  if (foreground == Left::Default) return ";37";
+  if (background == Left::Default) return ";40";
+  return {};
 }
 
 void ConsoleColors::feed(std::string_view bytes, std::string& out) {
@@ -67,69 +112,49 @@ void ConsoleColors::feed(std::string_view bytes, std::string& out) {
     started_ = true;
   }
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    switch (state_) {
-      case State::Ground: {
-        const std::size_t escape = bytes.find('\x1b', i);
-        if (escape == std::string_view::npos) {
-          out.append(bytes.substr(i));
-          return;
-        }
-        out.append(bytes.substr(i, escape - i));
-        i = escape + 1;
-        state_ = State::Escape;
-        break;
-      }
-      case State::Escape:
-        if (bytes[i] == '[') {
-          held_.assign("\x1b[");
-          state_ = State::Sequence;
-          ++i;
-        } else {
-          out.push_back('\x1b');  // and the byte after it is taken as usual
-          state_ = State::Ground;
-        }
-        break;
-      case State::Sequence: {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        if (b >= 0x40 && b <= 0x7E) {
-          end_sequence(bytes[i], out);
-          state_ = State::Ground;
-          ++i;
-        } else if (b >= 0x20 && b <= 0x3F && held_.size() < kMostHeld) {
-          held_.push_back(bytes[i]);
-          ++i;
-        } else {
-          // Not a sequence followed here: what was held passes as it came.
-          out += held_;
-          held_.clear();
-          state_ = State::Ground;
-        }
-        break;
+  if (!held_.empty()) {
+    // The sequence the last bytes left open, with as much of these as it can take.
+    const std::size_t taken = std::min(bytes.size(), kMostHeld);
+    const std::size_t before = held_.size();
+    held_.append(bytes.substr(0, taken));
+    const Sequence seq = sequence_at(held_);
+    if (seq.kind == Sequence::Open) return;  // all of bytes taken, and still open
+    if (seq.kind == Sequence::Control && seq.length > before) {
+      append_sequence(held_, seq, out);
+      i = seq.length - before;
+    } else {
+      out.append(std::string_view(held_).substr(0, before));  // these bytes are taken as usual
+    }
+    held_.clear();
+  }
+  std::size_t copied = i;  // bytes from here to i are still to append, unchanged
+  for (;;) {
+    const std::size_t escape = bytes.find('\x1b', i);
+    if (escape == std::string_view::npos) break;
+    const std::string_view rest = bytes.substr(escape);
+    const Sequence seq = sequence_at(rest);
+    if (seq.kind == Sequence::Open) {
+      out.append(bytes.substr(copied, escape - copied));
+      held_.assign(rest);
+      return;
+    }
+    i = escape + seq.length;
+    if (seq.kind == Sequence::Control && seq.sgr) {
+      const std::string_view additions = console_additions(rest.substr(2, seq.length - 3));
+      if (!additions.empty()) {
+        out.append(bytes.substr(copied, i - 1 - copied));
+        out.append(additions);
+        out.push_back('m');
+        copied = i;
       }
     }
   }
-}
-
-void ConsoleColors::end_sequence(char final_byte, std::string& out) {
-  const std::string_view body = std::string_view(held_).substr(2);
-  const bool plain = body.find_first_of(" !\"#$%&'()*+,-./") == std::string_view::npos;
-  if (final_byte == 'm' && plain) {
-    out += "\x1b[";
-    out += with_console_colors(body);
-    out.push_back('m');
-  } else {
-    out += held_;
-    out.push_back(final_byte);
-  }
-  held_.clear();
+  out.append(bytes.substr(copied));
 }
 
 void ConsoleColors::finish(std::string& out) {
-  if (state_ == State::Escape) out.push_back('\x1b');
-  if (state_ == State::Sequence) out += held_;
+  out += held_;
   held_.clear();
-  state_ = State::Ground;
 }
 
 }  // namespace sjis_term

@@ -29,24 +29,21 @@ class ConsoleColors {
   static constexpr std::string_view kStart = "\x1b[0;37;40m";
 
   // Appends bytes to out with the console's colours put in. A sequence split
-  // at the end of bytes is held until the next call.
+  // at the end of bytes is held until the next call. Runs of bytes that need
+  // nothing are appended whole.
   void feed(std::string_view bytes, std::string& out);
   // Appends a held partial sequence unchanged; for the end of the stream.
   void finish(std::string& out);
 
  private:
-  enum class State { Ground, Escape, Sequence };
-  // Appends the control sequence held_, ended by final_byte, to out.
-  void end_sequence(char final_byte, std::string& out);
-
-  State state_ = State::Ground;
-  std::string held_;  // ESC [ and the bytes after it, while a sequence is not yet ended
+  std::string held_;  // the start of a sequence that the last bytes left open
   bool started_ = false;
 };
 
-// Returns the parameters of an SGR sequence (the bytes between ESC [ and m)
-// with the console's colours put in: ";37" when it leaves the foreground at
-// its default, ";40" the background; unchanged when it sets both itself.
-std::string with_console_colors(std::string_view parameters);
+// Returns what the console's colours add to the parameters of an SGR
+// sequence (the bytes between ESC [ and m): ";37" when it leaves the
+// foreground at its default, ";40" the background, both for an empty
+// parameter list ("0;37;40" then); nothing when it sets both itself.
+std::string_view console_additions(std::string_view parameters);
 
 }  // namespace sjis_term
