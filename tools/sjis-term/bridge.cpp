@@ -439,8 +439,10 @@ class Bridge {
   int run(const std::vector<std::string>& argv);
 
  private:
-  // Starts argv on a new pseudo-terminal; nullopt when it runs.
+  // Starts argv on a new pseudo-terminal; nullopt when it is on its way.
   std::optional<NotStarted> start_program(const std::vector<std::string>& argv);
+  // Waits until argv has been executed; nullopt when it runs.
+  std::optional<NotStarted> exec_result(const std::vector<std::string>& argv);
   // Waits for the terminal's answers to the probe, for kProbeTimeout at most.
   void await_probe();
   // Reads the wake-up pipe and handles each event; while probing, events
@@ -503,6 +505,7 @@ class Bridge {
   pid_t pid_ = -1;
   int master_ = -1;
   int keys_fd_ = -1;  // the master, or the pipe to the program's standard input
+  int exec_pipe_ = -1;  // closes when the program has been executed
   std::atomic<bool> keys_pipe_closed_{false};
   struct winsize size_ {};
   std::optional<int> status_;
@@ -548,8 +551,15 @@ int Bridge::run(const std::vector<std::string>& argv) {
 
   asked_ = !options_.ambiguous && keys_are_terminal_ && screen_is_terminal_;
   if (asked_) write_all(STDOUT_FILENO, kProbe);
-  const std::optional<NotStarted> not_started = start_program(argv);
+  // The program starts while the probe is in flight, and the screen is made
+  // ready meanwhile; what the program writes waits until the answer is in.
+  std::optional<NotStarted> not_started = start_program(argv);
+  if (!not_started) {
+    if (options_.colors == Colors::Console) colors_.emplace();
+    if (screen_is_terminal_) model_ = std::make_unique<ScreenModel>(size_.ws_row, size_.ws_col);
+  }
   if (asked_) await_probe();
+  if (!not_started) not_started = exec_result(argv);
   if (not_started) {
     restore_outer();
     if (g_early_end != 0) end_by(g_early_end);
@@ -557,11 +567,8 @@ int Bridge::run(const std::vector<std::string>& argv) {
     return not_started->code;
   }
   ambiguous_ = options_.ambiguous.value_or(probe_.ambiguous().value_or(Ambiguous::Narrow));
-
   decoder_.emplace(ambiguous_);
-  if (options_.colors == Colors::Console) colors_.emplace();
-  if (screen_is_terminal_) {
-    model_ = std::make_unique<ScreenModel>(size_.ws_row, size_.ws_col);
+  if (model_) {
     const struct winsize outer = outer_size();
     if (!fits(outer)) {
       showing_ = false;
@@ -625,24 +632,29 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   close(error_pipe[1]);
   if (keys_pipe[0] >= 0) close(keys_pipe[0]);
   if (pid_ < 0) {
+    close(error_pipe[0]);
     return NotStarted{1, "sjis-term: cannot start " + argv[0] + ": " + std::strerror(errno) + "\n"};
   }
+  exec_pipe_ = error_pipe[0];
+  return std::nullopt;
+}
+
+std::optional<NotStarted> Bridge::exec_result(const std::vector<std::string>& argv) {
   // The pipe closes on exec; an errno on it means exec failed.
   int exec_errno = 0;
   ssize_t got;
   do {
-    got = read(error_pipe[0], &exec_errno, sizeof exec_errno);
+    got = read(exec_pipe_, &exec_errno, sizeof exec_errno);
   } while (got < 0 && errno == EINTR);
-  close(error_pipe[0]);
-  if (got == static_cast<ssize_t>(sizeof exec_errno)) {
-    g_child = 0;
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return NotStarted{exec_failure_code(exec_errno),
-                      "sjis-term: cannot run " + argv[0] + ": " + std::strerror(exec_errno) + "\n"};
+  close(exec_pipe_);
+  exec_pipe_ = -1;
+  if (got != static_cast<ssize_t>(sizeof exec_errno)) return std::nullopt;
+  g_child = 0;
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return std::nullopt;
+  pid_ = -1;
+  return NotStarted{exec_failure_code(exec_errno),
+                    "sjis-term: cannot run " + argv[0] + ": " + std::strerror(exec_errno) + "\n"};
 }
 
 void Bridge::await_probe() {

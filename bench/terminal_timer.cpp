@@ -1,0 +1,284 @@
+// Times commands on a pseudo-terminal as a user's terminal sees them, each
+// command in turn, many times, so that all see the machine at the same
+// moment. The terminal answers a cursor-position report as one that shows
+// ☆ one cell wide (column 2), and the device attributes request as a VT100.
+//
+//   terminal_timer first-screen[:attributes|:silent] RUNS NAME MARKER COMMAND...
+//                  [-- NAME MARKER COMMAND...]
+//     the time from the start of the command until MARKER has been shown
+//     (the end of the program's first screen); with :attributes the
+//     terminal answers only the device attributes, with :silent nothing;
+//   terminal_timer echo[=KEYS] RUNS NAME MARKER COMMAND... [-- ...]
+//     once MARKER has been shown, the keys 2, 1 Return, 3 Return lead to the
+//     height field, and then each run types KEYS keys (20 by default), 1 and
+//     Backspace by turns, timing each key until its echo (1, or Backspace
+//     blank Backspace) has been shown.
+//
+// MARKER is given as a C-escaped string (\xHH). Prints one line per command:
+// "name median_us fastest_us ratio", ratio being its median over the median
+// of the last command. Exits with 1 when a command does not show what it
+// should within ten seconds.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Command {
+  std::string name;
+  std::string marker;
+  std::vector<std::string> argv;
+  std::vector<double> times;
+};
+
+// Returns s with its \xHH escapes replaced by the bytes.
+std::string unescaped(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
+      out.push_back(static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16)));
+      i += 3;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+// Returns s with the bytes outside printable ASCII as \xHH.
+std::string escaped(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    char hex[8];
+    const auto b = static_cast<unsigned char>(c);
+    std::snprintf(hex, sizeof hex, b >= 0x20 && b < 0x7F ? "%c" : "\\x%02x", b);
+    out += hex;
+  }
+  return out;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "terminal_timer: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// What the terminal answers.
+enum class Answers { Both, AttributesOnly, Nothing };
+
+// A command on a new 80x24 pseudo-terminal, its session leader.
+class Session {
+ public:
+  explicit Session(const std::vector<std::string>& argv, Answers answers = Answers::Both)
+      : answers_(answers) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("no pseudo-terminal");
+    const std::string slave = ptsname(master_);
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    ioctl(master_, TIOCSWINSZ, &size);
+    start_ = Clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int tty = open(slave.c_str(), O_RDWR);
+      ioctl(tty, TIOCSCTTY, 0);
+      dup2(tty, 0);
+      dup2(tty, 1);
+      dup2(tty, 2);
+      if (tty > 2) close(tty);
+      setenv("LANG", "C.UTF-8", 1);
+      unsetenv("LC_ALL");
+      unsetenv("SJIS_TERM");
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    kill(pid_, SIGKILL);
+    close(master_);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  Clock::time_point started() const { return start_; }
+  std::size_t shown() const { return output_.size(); }
+
+  void type(std::string_view keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      fail("cannot type");
+    }
+  }
+
+  // Reads, answering the terminal's requests, until text appears at or
+  // after offset from; returns when it did.
+  Clock::time_point wait_for(std::string_view text, std::size_t from = 0) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      if (output_.size() >= from && output_.find(text, from) != std::string::npos) {
+        return Clock::now();
+      }
+      if (Clock::now() > deadline) fail("not shown within ten seconds: " + escaped(text));
+      struct pollfd p {
+        master_, POLLIN, 0
+      };
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) fail("the command ended");
+      const std::size_t before = output_.size();
+      output_.append(buffer, static_cast<std::size_t>(n));
+      answer(before);
+    }
+  }
+
+  // Reads until nothing more comes for quiet_ms.
+  void wait_quiet(int quiet_ms) {
+    for (;;) {
+      struct pollfd p {
+        master_, POLLIN, 0
+      };
+      if (poll(&p, 1, quiet_ms) <= 0) return;
+      char buffer[65536];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      const std::size_t before = output_.size();
+      output_.append(buffer, static_cast<std::size_t>(n));
+      answer(before);
+    }
+  }
+
+ private:
+  // Answers the requests in the output from offset from on (one may have
+  // begun just before it) that are not answered yet.
+  void answer(std::size_t from) {
+    const std::size_t start = std::max(from >= 4 ? from - 4 : 0, answered_);
+    for (const auto& [request, reply] : {std::pair<std::string_view, std::string_view>{
+                                             "\x1b[6n", "\x1b[1;2R"},
+                                         {"\x1b[c", "\x1b[?1;2c"}}) {
+      const bool position = request == "\x1b[6n";
+      const bool answered = answers_ == Answers::Both ||
+                            (answers_ == Answers::AttributesOnly && !position);
+      for (std::size_t at = output_.find(request, start); at != std::string::npos;
+           at = output_.find(request, at + 1)) {
+        if (answered) type(reply);
+        answered_ = std::max(answered_, at + request.size());
+      }
+    }
+  }
+
+  Answers answers_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  Clock::time_point start_;
+  std::string output_;
+  std::size_t answered_ = 0;  // requests before this offset are answered
+};
+
+double microseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// One run of c: the time until its first screen.
+void time_first_screen(Command& c, Answers answers) {
+  Session session(c.argv, answers);
+  const auto shown = session.wait_for(c.marker);
+  c.times.push_back(microseconds(shown - session.started()));
+}
+
+// One run of c: the time of each key's echo in the height field.
+void time_echo(Command& c, int keys) {
+  Session session(c.argv);
+  session.wait_for(c.marker);
+  for (const char* key : {"2", "1\r", "3\r"}) {
+    session.type(key);
+    session.wait_quiet(100);
+  }
+  for (int i = 0; i < keys; ++i) {
+    const bool digit = i % 2 == 0;
+    const std::size_t from = session.shown();
+    const auto start = Clock::now();
+    session.type(digit ? "1" : "\x08");
+    const auto shown = session.wait_for(digit ? "1" : "\x08 \x08", from);
+    c.times.push_back(microseconds(shown - start));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr,
+                 "usage: %s first-screen|echo RUNS NAME MARKER COMMAND... [-- NAME MARKER "
+                 "COMMAND...]\n",
+                 argv[0]);
+    return 2;
+  }
+  std::string mode = argv[1];
+  int keys_per_run = 20;
+  Answers answers = Answers::Both;
+  if (mode.starts_with("echo=")) {
+    keys_per_run = std::atoi(mode.c_str() + 5);
+    mode = "echo";
+  } else if (mode == "first-screen:attributes") {
+    answers = Answers::AttributesOnly;
+    mode = "first-screen";
+  } else if (mode == "first-screen:silent") {
+    answers = Answers::Nothing;
+    mode = "first-screen";
+  }
+  const int runs = std::atoi(argv[2]);
+  std::vector<Command> commands;
+  for (int i = 3; i < argc;) {
+    Command c;
+    c.name = argv[i++];
+    if (i >= argc) break;
+    c.marker = unescaped(argv[i++]);
+    while (i < argc && std::string_view(argv[i]) != "--") c.argv.emplace_back(argv[i++]);
+    ++i;
+    if (!c.argv.empty()) commands.push_back(std::move(c));
+  }
+  if (commands.empty() || runs < 1 || keys_per_run < 1 ||
+      (mode != "first-screen" && mode != "echo")) {
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  for (int run = 0; run < runs; ++run) {
+    for (auto& c : commands) {
+      if (mode == "first-screen") {
+        time_first_screen(c, answers);
+      } else {
+        time_echo(c, keys_per_run);
+      }
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double base = median(commands.back().times);
+  for (const auto& c : commands) {
+    std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), median(c.times),
+                *std::min_element(c.times.begin(), c.times.end()), median(c.times) / base);
+  }
+  return 0;
+}
