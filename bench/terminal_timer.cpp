@@ -172,12 +172,12 @@ class Session {
   // begun just before it) that are not answered yet.
   void answer(std::size_t from) {
     const std::size_t start = std::max(from >= 4 ? from - 4 : 0, answered_);
-    for (const auto& [request, reply] : {std::pair<std::string_view, std::string_view>{
-                                             "\x1b[6n", "\x1b[1;2R"},
-                                         {"\x1b[c", "\x1b[?1;2c"}}) {
+    for (const auto& [request, reply] :
+         {std::pair<std::string_view, std::string_view>{"\x1b[6n", "\x1b[1;2R"},
+          {"\x1b[c", "\x1b[?1;2c"}}) {
       const bool position = request == "\x1b[6n";
-      const bool answered = answers_ == Answers::Both ||
-                            (answers_ == Answers::AttributesOnly && !position);
+      const bool answered =
+          answers_ == Answers::Both || (answers_ == Answers::AttributesOnly && !position);
       for (std::size_t at = output_.find(request, start); at != std::string::npos;
            at = output_.find(request, at + 1)) {
         if (answered) type(reply);

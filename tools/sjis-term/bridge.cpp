@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,8 @@
 #include "console_colors.hpp"
 #include "probe.hpp"
 #include "screen_model.hpp"
+
+extern char** environ;
 
 #ifndef SJIS_TERM_LIBEXEC_FROM_BIN
 #define SJIS_TERM_LIBEXEC_FROM_BIN "../libexec/yoji-hantei"
@@ -379,43 +382,6 @@ class RawLog {
   std::mutex mutex_;
 };
 
-// The child's side of the fork: the pseudo-terminal becomes its controlling
-// terminal and standard streams (standard input keys_fd instead, when that
-// is not -1), then argv runs. Never returns.
-[[noreturn]] void start_child(const char* slave_name, const struct termios* modes,
-                              const struct winsize& size, const std::vector<std::string>& argv,
-                              int keys_fd, int error_pipe) {
-  for (int s = 1; s < NSIG; ++s) {
-    struct sigaction current {};
-    if (sigaction(s, nullptr, &current) == 0 &&
-        (current.sa_handler == on_signal || current.sa_handler == on_fault)) {
-      signal(s, SIG_DFL);
-    }
-  }
-  if (!g_pipe_ignored) signal(SIGPIPE, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  setsid();
-  const int slave = open(slave_name, O_RDWR);
-  if (slave >= 0) {
-    ioctl(slave, TIOCSCTTY, 0);
-    if (modes != nullptr) tcsetattr(slave, TCSANOW, modes);
-    ioctl(slave, TIOCSWINSZ, &size);
-    dup2(keys_fd >= 0 ? keys_fd : slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
-    if (keys_fd > STDERR_FILENO) close(keys_fd);
-    setenv("SJIS_TERM", SJIS_TERM_VERSION, 1);
-    auto args = c_arguments(argv);
-    execvp(args[0], args.data());
-  }
-  const int e = errno;
-  [[maybe_unused]] const ssize_t n = write(error_pipe, &e, sizeof e);
-  _exit(exec_failure_code(e));
-}
-
 // Why the program did not start: the exit code, and the message for
 // standard error (empty when a signal ended the bridge first).
 struct NotStarted {
@@ -439,10 +405,8 @@ class Bridge {
   int run(const std::vector<std::string>& argv);
 
  private:
-  // Starts argv on a new pseudo-terminal; nullopt when it is on its way.
+  // Starts argv on a new pseudo-terminal; nullopt when it runs.
   std::optional<NotStarted> start_program(const std::vector<std::string>& argv);
-  // Waits until argv has been executed; nullopt when it runs.
-  std::optional<NotStarted> exec_result(const std::vector<std::string>& argv);
   // Waits for the terminal's answers to the probe, for kProbeTimeout at most.
   void await_probe();
   // Reads the wake-up pipe and handles each event; while probing, events
@@ -505,7 +469,6 @@ class Bridge {
   pid_t pid_ = -1;
   int master_ = -1;
   int keys_fd_ = -1;  // the master, or the pipe to the program's standard input
-  int exec_pipe_ = -1;  // closes when the program has been executed
   std::atomic<bool> keys_pipe_closed_{false};
   struct winsize size_ {};
   std::optional<int> status_;
@@ -553,13 +516,12 @@ int Bridge::run(const std::vector<std::string>& argv) {
   if (asked_) write_all(STDOUT_FILENO, kProbe);
   // The program starts while the probe is in flight, and the screen is made
   // ready meanwhile; what the program writes waits until the answer is in.
-  std::optional<NotStarted> not_started = start_program(argv);
+  const std::optional<NotStarted> not_started = start_program(argv);
   if (!not_started) {
     if (options_.colors == Colors::Console) colors_.emplace();
     if (screen_is_terminal_) model_ = std::make_unique<ScreenModel>(size_.ws_row, size_.ws_col);
   }
   if (asked_) await_probe();
-  if (!not_started) not_started = exec_result(argv);
   if (not_started) {
     restore_outer();
     if (g_early_end != 0) end_by(g_early_end);
@@ -602,59 +564,78 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   const std::string slave_name = ptsname(master_);
   size_ = program_size(outer_size());
   ioctl(master_, TIOCSWINSZ, &size_);
+  // The program's terminal gets the outer terminal's modes before it starts.
+  if (keys_are_terminal_) {
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0) {
+      tcsetattr(slave, TCSANOW, &g_saved);
+      close(slave);
+    }
+  }
   // Keys from a pipe or file reach the program through a pipe, so that it
   // sees where they end; keys from a terminal through its terminal.
   int keys_pipe[2] = {-1, -1};
-  int error_pipe[2] = {-1, -1};
-  if ((!keys_are_terminal_ && pipe2(keys_pipe, O_CLOEXEC) != 0) ||
-      pipe2(error_pipe, O_CLOEXEC) != 0) {
+  if (!keys_are_terminal_ && pipe2(keys_pipe, O_CLOEXEC) != 0) {
     return NotStarted{1, std::string("sjis-term: ") + std::strerror(errno) + "\n"};
   }
   keys_fd_ = keys_are_terminal_ ? master_ : keys_pipe[1];
+
+  // The program in a session of its own, the terminal (opened there by its
+  // session leader) its controlling terminal and its standard streams; its
+  // signals as they were when sjis-term started.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, slave_name.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, keys_pipe[0] >= 0 ? keys_pipe[0] : STDOUT_FILENO,
+                                   STDIN_FILENO);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 &&
+        (current.sa_handler == on_signal || current.sa_handler == on_fault ||
+         (s == SIGPIPE && !g_pipe_ignored))) {
+      sigaddset(&defaults, s);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "SJIS_TERM=", 10) != 0) environment.emplace_back(*e);
+  }
+  environment.push_back(std::string("SJIS_TERM=") + SJIS_TERM_VERSION);
+  const auto envp = c_arguments(environment);
+  const auto args = c_arguments(argv);
 
   // A signal to end by that came first: the program is not started.
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &before);
-  if (g_early_end != 0) {
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return NotStarted{128 + g_early_end, ""};
+  int e = 0;
+  if (g_early_end == 0) {
+    e = posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data());
+    if (e == 0) g_child = pid_;
   }
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(error_pipe[0]);
-    start_child(slave_name.c_str(), keys_are_terminal_ ? &g_saved : nullptr, size_, argv,
-                keys_pipe[0], error_pipe[1]);
-  }
-  if (pid_ > 0) g_child = pid_;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  close(error_pipe[1]);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (keys_pipe[0] >= 0) close(keys_pipe[0]);
-  if (pid_ < 0) {
-    close(error_pipe[0]);
-    return NotStarted{1, "sjis-term: cannot start " + argv[0] + ": " + std::strerror(errno) + "\n"};
+  if (g_early_end != 0 && g_child == 0) return NotStarted{128 + g_early_end, ""};
+  if (e != 0) {
+    pid_ = -1;
+    return NotStarted{exec_failure_code(e),
+                      "sjis-term: cannot run " + argv[0] + ": " + std::strerror(e) + "\n"};
   }
-  exec_pipe_ = error_pipe[0];
   return std::nullopt;
-}
-
-std::optional<NotStarted> Bridge::exec_result(const std::vector<std::string>& argv) {
-  // The pipe closes on exec; an errno on it means exec failed.
-  int exec_errno = 0;
-  ssize_t got;
-  do {
-    got = read(exec_pipe_, &exec_errno, sizeof exec_errno);
-  } while (got < 0 && errno == EINTR);
-  close(exec_pipe_);
-  exec_pipe_ = -1;
-  if (got != static_cast<ssize_t>(sizeof exec_errno)) return std::nullopt;
-  g_child = 0;
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
-  return NotStarted{exec_failure_code(exec_errno),
-                    "sjis-term: cannot run " + argv[0] + ": " + std::strerror(exec_errno) + "\n"};
 }
 
 void Bridge::await_probe() {
