@@ -21,7 +21,7 @@
 
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
-#include "cursor_report.hpp"
+#include "terminal/cursor_report.hpp"
 
 #ifndef SJIS_TERM_LIBEXEC_FROM_BIN
 #define SJIS_TERM_LIBEXEC_FROM_BIN "../libexec/yoji-hantei"
@@ -31,6 +31,8 @@ namespace sjis_term {
 
 namespace {
 
+using yoji::ambiguous_from_column;
+using yoji::find_cursor_report;
 using yoji::sjis::KeyboardEncoder;
 using yoji::sjis::ScreenDecoder;
 
