@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps clang asan install fuzz bench clean
+.PHONY: all build run test deps clang asan install fuzz bench clean windows
 
 all: build
 
@@ -17,8 +17,9 @@ run: build
 deps:
 	tools/install-deps
 
-test: deps build
+test: deps build windows
 	ctest --preset release
+	ctest --preset windows
 
 clang: deps
 	cmake --preset clang >/dev/null
@@ -39,4 +40,14 @@ bench:
 	bench/run
 
 clean:
-	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench
+	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench build-windows
+
+# The Windows edition, cross-built: build-windows/yoji-hantei.exe and
+# build-windows/yoji-hantei-<version>-win64.zip, with its tests (run under
+# wine by make test).
+windows:
+	tools/install-deps windows
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+	cd build-windows && cpack -G ZIP >/dev/null
+	@ls build-windows/yoji-hantei.exe build-windows/yoji-hantei-*-win64.zip
