@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ using test::typed;
 
 ConsoleSession* g_session = nullptr;
 
-void remember_session(ConsoleSession& session) { g_session = &session; }
+void remember_session(ConsoleSession& session) {
+  g_session = &session;
+}
 
 // Runs the program as the Windows main does, on console; returns the exit code.
 int run(FakeConsole& console) {
@@ -47,28 +50,26 @@ InputBatch control_event() {
 
 struct ExitCase {
   const char* what;
-  std::function<void(FakeConsole&)> script;
+  std::deque<InputBatch> input;
+  std::size_t writes_before_failure = SIZE_MAX;
 };
 
 TEST(ConsoleFrontEnd, EveryWayOutEndsWithZeroAndRestoresTheConsole) {
   const ExitCase cases[] = {
-      {"the normal end", [](FakeConsole& c) { c.input = {typed(u"0"), typed(u"m")}; }},
-      {"the end of input", [](FakeConsole& c) { c.input = {typed(u"2"), typed(u"1\r")}; }},
-      {"Ctrl-C in a field", [](FakeConsole& c) { c.input = {typed(u"2"), typed(u"1"), typed(u"\x03")}; }},
-      {"Ctrl-C typed ahead of a field",
-       [](FakeConsole& c) { c.input = {typed(u"2"), ahead(typed(u"\x03")), typed(u"1\r")}; }},
+      {"the normal end", {typed(u"0"), typed(u"m")}},
+      {"the end of input", {typed(u"2"), typed(u"1\r")}},
+      {"Ctrl-C in a field", {typed(u"2"), typed(u"1"), typed(u"\x03")}},
+      {"Ctrl-C typed ahead of a field", {typed(u"2"), ahead(typed(u"\x03")), typed(u"1\r")}},
       {"Ctrl-Break, closing the window, logoff, shutdown (the control handler)",
-       [](FakeConsole& c) { c.input = {typed(u"1"), control_event(), typed(u"m")}; }},
-      {"a write error", [](FakeConsole& c) {
-         c.input = {typed(u"1"), typed(u"m"), typed(u"0"), typed(u"m")};
-         c.writes_before_failure = 4;
-       }},
+       {typed(u"1"), control_event(), typed(u"m")}},
+      {"a write error", {typed(u"1"), typed(u"m"), typed(u"0"), typed(u"m")}, 4},
   };
   for (const ExitCase& c : cases) {
     FakeConsole console;
     console.state.output_code_page = 65001;
     const ConsoleState found = console.state;
-    c.script(console);
+    console.input = c.input;
+    console.writes_before_failure = c.writes_before_failure;
     EXPECT_EQ(run(console), 0) << c.what;
     EXPECT_EQ(console.state, found) << c.what;
     ASSERT_FALSE(console.states_at_reads.empty()) << c.what;
@@ -112,7 +113,8 @@ class WriteLog : public OutputSink {
 };
 
 // Returns the console text of the program's bytes, as a narrow console shows them.
-std::u16string shown(const std::string& bytes, sjis::ScreenDecoder& decoder, sjis::Utf8ToUtf16& utf16) {
+std::u16string shown(const std::string& bytes, sjis::ScreenDecoder& decoder,
+                     sjis::Utf8ToUtf16& utf16) {
   std::string utf8;
   decoder.feed(bytes, utf8);
   std::u16string text(sjis::Utf8ToUtf16::max_output(utf8.size()), u'\0');
@@ -124,9 +126,9 @@ TEST(ConsoleFrontEnd, ARunOnTheConsoleIsTheRunOnALinuxTerminal) {
   // A full run: the age typed as "4", ← and "3"; the weight as a full-width
   // digit, Backspace and "14".
   FakeConsole console;
-  console.input = {typed(u"2"),     typed(u"1\r"), typed(u"4"),  test::left_key(), typed(u"3\r"),
+  console.input = {typed(u"2"),      typed(u"1\r"), typed(u"4"),  test::left_key(), typed(u"3\r"),
                    typed(u"95.5\r"), typed(u"１"),  typed(u"\b"), typed(u"14\r"),   typed(u" "),
-                   typed(u" "),     typed(u"\r"),  typed(u"0"),  typed(u"m")};
+                   typed(u" "),      typed(u"\r"),  typed(u"0"),  typed(u"m")};
   EXPECT_EQ(run(console), 0);
 
   PatientTerminal keys("21\r4\x1b[D3\r95.5\r\x82\x50\b14\r  \r0m");
@@ -140,7 +142,8 @@ TEST(ConsoleFrontEnd, ARunOnTheConsoleIsTheRunOnALinuxTerminal) {
   sjis::ScreenDecoder decoder(sjis::Ambiguous::Narrow);
   sjis::Utf8ToUtf16 utf16;
   for (std::size_t i = 0; i < linux_writes.writes.size(); ++i) {
-    EXPECT_EQ(console.text_writes[i + 2], shown(linux_writes.writes[i], decoder, utf16)) << "write " << i;
+    EXPECT_EQ(console.text_writes[i + 2], shown(linux_writes.writes[i], decoder, utf16))
+        << "write " << i;
   }
   // The echo of the full-width digit, and its erasure: two columns.
   EXPECT_NE(console.text().find(u"１"), std::u16string::npos);

@@ -34,7 +34,9 @@ TEST(KeyBytes, AreThoseOfATerminalOnLinux) {
       {"a full-width digit", {true, 1, 0, u'１'}, "\x82\x50"},
       {"a kanji", {true, 1, 0, u'肥'}, "\x94\xec"},
       {"half-width katakana", {true, 1, 0, u'ｱ'}, "\xb1"},
-      {"the yen sign, which Shift-JIS has as a double-byte character", {true, 1, 0, u'￥'}, "\x81\x8f"},
+      {"the yen sign, which Shift-JIS has as a double-byte character",
+       {true, 1, 0, u'￥'},
+       "\x81\x8f"},
       {"a character Shift-JIS does not have", {true, 1, 0, u'é'}, ""},
       {"half of a surrogate pair", {true, 1, 0, u'\xd83d'}, ""},
   };
@@ -65,7 +67,10 @@ TEST(ConsoleInput, GivesTheKeysOfEveryReadInOrder) {
 
 TEST(ConsoleInput, CtrlCEndsTheInputAtOnceAndForGood) {
   FakeConsole console;
-  console.input = {typed(u"1"), typed(u"23\x03" u"4"), typed(u"5")};
+  console.input = {typed(u"1"),
+                   typed(u"23\x03"
+                         u"4"),
+                   typed(u"5")};
   ConsoleInput input(console, true);
   EXPECT_EQ(input.read_byte(-1).byte, '1');
   // The keys read with Ctrl-C are not given, nor anything after.

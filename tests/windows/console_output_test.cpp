@@ -22,12 +22,14 @@ struct ShownCase {
 
 TEST(ConsoleOutput, ShowsTheProgramsShiftJisInTheProgramsColumns) {
   const ShownCase cases[] = {
-      {"text and control sequences", "\x1b[4;5H ok\x07\r\n", u"\x1b[4;5H ok\x07\r\n", u"\x1b[4;5H ok\x07\r\n"},
+      {"text and control sequences", "\x1b[4;5H ok\x07\r\n", u"\x1b[4;5H ok\x07\r\n",
+       u"\x1b[4;5H ok\x07\r\n"},
       {"a kanji", "\x94\xec", u"肥", u"肥"},
       {"half-width katakana", "\xb1", u"ｱ", u"ｱ"},
       {"a star, of ambiguous width", "\x81\x99", u"☆ ", u"☆"},
       {"the frame pieces", "\x86\xa3\x86\xa5", u"──│ ", u"─│"},
-      {"a pair Shift-JIS does not define", std::string("\x87\x00", 2), std::u16string(u"〓\0", 2), std::u16string(u"〓\0", 2)},
+      {"a pair Shift-JIS does not define", std::string("\x87\x00", 2), std::u16string(u"〓\0", 2),
+       std::u16string(u"〓\0", 2)},
   };
   for (const ShownCase& c : cases) {
     for (const auto ambiguous : {sjis::Ambiguous::Narrow, sjis::Ambiguous::Wide}) {

@@ -32,7 +32,8 @@ TEST(ConsoleSession, DoesWithoutVirtualTerminalInputWhereTheConsoleHasNone) {
   FakeConsole console;
   console.refuses_virtual_terminal_input = true;
   ConsoleSession session(console);
-  EXPECT_EQ(*console.state.input_mode, program_input_mode(test::kNewInputMode) & ~kVirtualTerminalInput);
+  EXPECT_EQ(*console.state.input_mode,
+            program_input_mode(test::kNewInputMode) & ~kVirtualTerminalInput);
 }
 
 TEST(ConsoleSession, LeavesPipesAndFilesAlone) {

@@ -60,8 +60,8 @@ class FakeConsole : public ConsoleApi {
   ConsoleState state{kNewInputMode, kNewOutputMode, 932, 932};
   bool refuses_virtual_terminal_input = false;
 
-  std::deque<InputBatch> input;   // console input; when it runs out, reads fail
-  std::string file_input;         // input that is not a console
+  std::deque<InputBatch> input;  // console input; when it runs out, reads fail
+  std::string file_input;        // input that is not a console
   std::function<void()> on_control_event;
 
   std::vector<std::u16string> text_writes;  // write_text calls
@@ -81,7 +81,8 @@ class FakeConsole : public ConsoleApi {
     return stream == Stream::Input ? state.input_mode : state.output_mode;
   }
   bool set_mode(Stream stream, std::uint32_t value) override {
-    if (stream == Stream::Input && refuses_virtual_terminal_input && (value & kVirtualTerminalInput)) {
+    if (stream == Stream::Input && refuses_virtual_terminal_input &&
+        (value & kVirtualTerminalInput)) {
       return false;
     }
     ++mode_changes;
@@ -128,7 +129,8 @@ class FakeConsole : public ConsoleApi {
     text_writes.emplace_back(text);
     if (probe_answer_column && text.find(u"\x1b[6n") != std::u16string_view::npos) {
       std::u16string report = u"\x1b[1;";
-      for (const char digit : std::to_string(*probe_answer_column)) report += static_cast<char16_t>(digit);
+      for (const char digit : std::to_string(*probe_answer_column))
+        report += static_cast<char16_t>(digit);
       InputBatch answer = typed(report + u"R");
       answer.typed_ahead = true;
       // After the keys typed already, before those typed later.

@@ -21,8 +21,9 @@ class WineConsole : public ::testing::Test {
     if (!std::filesystem::exists(YOJI_WINDOWS_PROGRAM)) {
       GTEST_SKIP() << "no Windows build at " << YOJI_WINDOWS_PROGRAM << " (make windows makes it)";
     }
-    program_.emplace(std::vector<std::string>{YOJI_WINE_RUN, YOJI_WINE_PREFIX, YOJI_WINDOWS_PROGRAM},
-                     PtyProgram::Session::Controlling, std::vector<std::string>{"TERM=xterm"});
+    program_.emplace(
+        std::vector<std::string>{YOJI_WINE_RUN, YOJI_WINE_PREFIX, YOJI_WINDOWS_PROGRAM},
+        PtyProgram::Session::Controlling, std::vector<std::string>{"TERM=xterm"});
     ASSERT_TRUE(program_->started());
     // The first start of wine may make its prefix first.
     ASSERT_TRUE(program_->wait_for("\x1b[6n", 0, 300s));
@@ -34,7 +35,8 @@ class WineConsole : public ::testing::Test {
   void type(std::string_view keys, std::string_view text) {
     const std::size_t from = program_->output().size();
     program_->send(keys);
-    ASSERT_TRUE(program_->wait_for(text, from, 30s)) << "after " << keys << ":\n" << program_->output().substr(from);
+    ASSERT_TRUE(program_->wait_for(text, from, 30s)) << "after " << keys << ":\n"
+                                                     << program_->output().substr(from);
   }
 
   std::optional<PtyProgram> program_;
@@ -50,7 +52,10 @@ TEST_F(WineConsole, EditsAFieldWithAFullWidthCharacterBackspaceAndLeftThenCtrlCE
   type("2", "番号をどうぞ");
   type("１", "１");
   // Backspace takes the full-width character, ← the "3": the answer is "1".
-  type("\x7f" "3\x1b[D1\r", "お歳をどうぞ");
+  type(
+      "\x7f"
+      "3\x1b[D1\r",
+      "お歳をどうぞ");
   program_->send("\x03");
   expect_ended_with_zero_and_restored(*program_);
 }

@@ -14,12 +14,12 @@ namespace yoji::windows {
 enum class Stream { Input, Output };
 
 // Console mode bits, with the values of the Windows headers.
-inline constexpr std::uint32_t kProcessedInput = 0x0001;              // ENABLE_PROCESSED_INPUT
-inline constexpr std::uint32_t kLineInput = 0x0002;                   // ENABLE_LINE_INPUT
-inline constexpr std::uint32_t kEchoInput = 0x0004;                   // ENABLE_ECHO_INPUT
-inline constexpr std::uint32_t kVirtualTerminalInput = 0x0200;        // ENABLE_VIRTUAL_TERMINAL_INPUT
-inline constexpr std::uint32_t kProcessedOutput = 0x0001;             // ENABLE_PROCESSED_OUTPUT
-inline constexpr std::uint32_t kVirtualTerminalProcessing = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+inline constexpr std::uint32_t kProcessedInput = 0x0001;        // ENABLE_PROCESSED_INPUT
+inline constexpr std::uint32_t kLineInput = 0x0002;             // ENABLE_LINE_INPUT
+inline constexpr std::uint32_t kEchoInput = 0x0004;             // ENABLE_ECHO_INPUT
+inline constexpr std::uint32_t kVirtualTerminalInput = 0x0200;  // ENABLE_VIRTUAL_TERMINAL_INPUT
+inline constexpr std::uint32_t kProcessedOutput = 0x0001;       // ENABLE_PROCESSED_OUTPUT
+inline constexpr std::uint32_t kVirtualTerminalProcessing = 0x0004;  // ..._TERMINAL_PROCESSING
 
 inline constexpr std::uint16_t kVkLeft = 0x25;  // VK_LEFT
 

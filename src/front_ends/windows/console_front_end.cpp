@@ -39,8 +39,8 @@ void ensure_screen_size(ConsoleApi& api, ConsoleSession& session, ConsoleInput& 
 }
 
 sjis::Ambiguous probe_ambiguous_width(ConsoleApi& api, ConsoleInput& input) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReportTimeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kReportTimeoutMs);
   sjis::Ambiguous answer = sjis::Ambiguous::Narrow;
   if (!api.write_text(kWidthProbe)) return answer;
   for (;;) {
@@ -50,9 +50,8 @@ sjis::Ambiguous probe_ambiguous_width(ConsoleApi& api, ConsoleInput& input) {
       keys.erase(report->start, report->length);
       break;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || input.read_events(static_cast<int>(left)) != WaitResult::Input) break;
+    const int left = milliseconds_until(deadline);
+    if (left == 0 || input.read_events(left) != WaitResult::Input) break;
   }
   api.write_text(kEraseProbe);
   return answer;

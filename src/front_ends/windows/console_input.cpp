@@ -1,7 +1,6 @@
 #include "front_ends/windows/console_input.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 
 #include "codec/utf16.hpp"
@@ -14,6 +13,13 @@ constexpr std::string_view kLeft = "\x1b[D";
 constexpr std::size_t kFileChunk = 4096;
 
 }  // namespace
+
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
 
 void append_key_bytes(const KeyEvent& event, std::string& out) {
   if (!event.key_down) return;
@@ -51,8 +57,7 @@ bool ConsoleInput::read_file() {
 }
 
 ReadResult ConsoleInput::read_byte(int timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (broken_) return {ReadResult::Kind::End};
     if (next_ < held_.size()) {
@@ -64,13 +69,7 @@ ReadResult ConsoleInput::read_byte(int timeout_ms) {
       if (!read_file()) return {ReadResult::Kind::End};
       continue;
     }
-    int wait = -1;
-    if (timeout_ms >= 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = static_cast<int>(std::max<decltype(left)>(left, 0));
-    }
-    switch (read_events(wait)) {
+    switch (read_events(timeout_ms < 0 ? -1 : milliseconds_until(deadline))) {
       case WaitResult::Timeout:
         return {ReadResult::Kind::Timeout};
       case WaitResult::Failed:

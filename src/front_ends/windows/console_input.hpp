@@ -5,6 +5,7 @@
 // pipe, a file) is read as bytes, as in pipe mode on Linux.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ namespace yoji::windows {
 
 // Ctrl-C as the console gives it with processed input off.
 inline constexpr char kCtrlC = 0x03;
+
+// Returns the milliseconds from now until deadline; 0 once it has passed.
+int milliseconds_until(std::chrono::steady_clock::time_point deadline);
 
 // Appends the program's bytes for one console key event to out: nothing for
 // a key released or a key with no character (but ←), nor for a character

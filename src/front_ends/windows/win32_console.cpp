@@ -20,7 +20,9 @@ namespace {
 // The most bytes or code units one call hands to Windows.
 constexpr std::size_t kMaxCall = 1 << 20;
 
-DWORD call_size(std::size_t n) { return static_cast<DWORD>(std::min(n, kMaxCall)); }
+DWORD call_size(std::size_t n) {
+  return static_cast<DWORD>(std::min(n, kMaxCall));
+}
 
 }  // namespace
 
@@ -82,8 +84,8 @@ std::size_t Win32Console::read_bytes(char* buffer, std::size_t size) {
 bool Win32Console::write_text(std::u16string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
-    if (!WriteConsoleW(output_, reinterpret_cast<const wchar_t*>(text.data()), call_size(text.size()),
-                       &written, nullptr) ||
+    if (!WriteConsoleW(output_, reinterpret_cast<const wchar_t*>(text.data()),
+                       call_size(text.size()), &written, nullptr) ||
         written == 0) {
       return false;
     }
@@ -116,10 +118,10 @@ bool Win32Console::enlarge_window(ConsoleSize size) {
   if (!GetConsoleScreenBufferInfo(output_, &info)) return false;
   const COORD largest = GetLargestConsoleWindowSize(output_);
   if (largest.X < size.columns || largest.Y < size.rows) return false;
-  const auto columns = static_cast<SHORT>(
-      std::max(info.srWindow.Right - info.srWindow.Left + 1, size.columns));
-  const auto rows = static_cast<SHORT>(
-      std::max(info.srWindow.Bottom - info.srWindow.Top + 1, size.rows));
+  const auto columns =
+      static_cast<SHORT>(std::max(info.srWindow.Right - info.srWindow.Left + 1, size.columns));
+  const auto rows =
+      static_cast<SHORT>(std::max(info.srWindow.Bottom - info.srWindow.Top + 1, size.rows));
   // The buffer first: the window never reaches beyond it.
   const COORD buffer{std::max(info.dwSize.X, columns), std::max(info.dwSize.Y, rows)};
   if (!SetConsoleScreenBufferSize(output_, buffer)) return false;
@@ -136,7 +138,9 @@ bool Win32Console::owns_console() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void Win32Console::exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
+void Win32Console::exit_process(int code) {
+  ExitProcess(static_cast<UINT>(code));
+}
 
 namespace {
 
