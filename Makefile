@@ -16,7 +16,7 @@ build:
 run:
 	@tools/install-deps --build
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target yoji-hantei sjis-term
+	@MAKEFLAGS=--no-print-directory cmake --build --preset release -j $(JOBS) --target yoji-hantei sjis-term
 	@build/bin/sjis-term build/bin/yoji-hantei
 
 deps:
