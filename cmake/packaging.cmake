@@ -7,9 +7,10 @@
 #                                      runs it directly on a Shift-JIS terminal
 #   libexec/yoji-hantei/yoji-hantei    the program itself
 #   share/man/man1/{yoji-hantei,sjis-term}.1.gz
+#   share/doc/yoji-hantei/copyright    the licence
 #
 #   cmake --install build --prefix ~/.local     (or: make install PREFIX=...)
-#   cd build && cpack -G DEB                    yoji-hantei_<version>_<arch>.deb
+#   cd build && cpack -G DEB                    yoji-hantei_<version>-<revision>_<arch>.deb
 include(GNUInstallDirs)
 
 if(TARGET sjis-term)
@@ -19,7 +20,7 @@ if(TARGET sjis-term)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
   file(CREATE_LINK sjis-term ${CMAKE_BINARY_DIR}/packaging/yoji-hantei SYMBOLIC)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/yoji-hantei DESTINATION ${CMAKE_INSTALL_BINDIR})
-else()
+elseif(TARGET yoji-hantei)
   install(TARGETS yoji-hantei RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
@@ -44,10 +45,6 @@ endif()
 
 # The licence, in Debian's machine-readable copyright format, goes with every
 # installation. Holder and text come from LICENSE.
-set(YOJI_MAINTAINER "yoji-hantei authors <maintainers@yoji-hantei.example>"
-  CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
-set(YOJI_HOMEPAGE "https://yoji-hantei.example/"
-  CACHE STRING "Homepage of the Debian package")
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE YOJI_LICENSE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 if(NOT YOJI_LICENSE MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.*)$")
@@ -62,8 +59,25 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/copyright.in
   ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The Debian package. Its version is that of the changelog's latest entry,
-# whose upstream part must be the project's.
+# The test of the installed layout installs from the build tree.
+if(TARGET sjis_term_packaging_test AND TARGET man_pages)
+  add_dependencies(sjis_term_packaging_test man_pages)
+endif()
+
+# The Debian package, of the Linux build.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET sjis-term)
+  return()
+endif()
+
+# Whoever hands the package out names themselves and the homepage; the
+# defaults are placeholders under the reserved .example domain.
+set(YOJI_MAINTAINER "yoji-hantei authors <maintainers@yoji-hantei.example>"
+  CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
+set(YOJI_HOMEPAGE "https://yoji-hantei.example/"
+  CACHE STRING "Homepage of the Debian package")
+
+# Its version is that of the changelog's latest entry, whose upstream part
+# must be the project's.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in
   ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
 file(STRINGS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian YOJI_CHANGELOG_TOP LIMIT_COUNT 1)
@@ -117,9 +131,4 @@ if(YOJI_TESTS AND YOJI_HARDENED)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packaging/debian_package_test.sh
       ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
   set_tests_properties(debian_package PROPERTIES TIMEOUT 300)
-endif()
-
-# The test of the installed layout installs from the build tree.
-if(TARGET sjis_term_packaging_test AND TARGET man_pages)
-  add_dependencies(sjis_term_packaging_test man_pages)
 endif()
