@@ -3,16 +3,21 @@
 # one folder holding
 #   yoji-hantei.exe     the program, statically linked
 #   README.txt          how to start it, what the console needs, the keys
-#                       (Japanese and English; UTF-8, CRLF lines)
-#   LICENSE.txt         the project's LICENSE, when it has one
+#                       (Japanese and English)
+#   LICENSE.txt         the licence
+# The texts in UTF-8 with Windows line ends.
 install(TARGETS yoji-hantei RUNTIME DESTINATION .)
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
-  ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
-if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-endif()
+# Installs source as name, with Windows line ends.
+function(yoji_install_windows_text source name)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/${name} "${text}")
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/${name} DESTINATION .)
+endfunction()
+yoji_install_windows_text(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
+yoji_install_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME yoji-hantei)
