@@ -10,11 +10,11 @@
 #include <iterator>
 #include <string>
 
-#include "entry/keyboard.hpp"
-#include "shell/console.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/console.hpp"
 #include "shell/program.hpp"
 #include "codec/sjis.hpp"
-#include "terminal/input_source.hpp"
+#include "support/string_io.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/keyboard.hpp"
-#include "shell/console.hpp"
-#include "terminal/input_source.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/console.hpp"
+#include "support/string_io.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/line_editor.hpp"
 

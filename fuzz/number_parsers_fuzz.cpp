@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "entry/keyboard.hpp"
+#include "entry/entry_fields.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "entry/keyboard.hpp"
-#include "shell/console.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/console.hpp"
 #include "shell/program.hpp"
-#include "terminal/input_source.hpp"
+#include "support/string_io.hpp"
 
 namespace {
 

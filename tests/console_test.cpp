@@ -1,4 +1,6 @@
-#include "shell/console.hpp"
+#include "terminal/console.hpp"
+
+#include "support/string_io.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "entry/keyboard.hpp"
+#include "entry/entry_fields.hpp"
+#include "terminal/keyboard.hpp"
 #include "entry/questions.hpp"
 #include "program_harness.hpp"
 #include "codec/sjis.hpp"
-#include "terminal/input_source.hpp"
+#include "support/string_io.hpp"
 
 namespace yoji {
 namespace {
@@ -57,7 +58,7 @@ std::string instructions() {
 
 // One attempt of a field, from its blanks to the end of the typed line.
 std::string attempt(int row, int column, int width) {
-  return cursor(row, column) + std::string(width, ' ') + cursor(row, column) +
+  return cursor(row, column) + std::string(static_cast<std::size_t>(width), ' ') + cursor(row, column) +
          "\a\x1b[?25h\n\x1b[4l";
 }
 
@@ -161,20 +162,6 @@ TEST(EntryRun, RunsOneAfterAnotherFromAnEmptyRecord) {
             kMenu + questions() + announcement() + echo(kBoy, "3", "116.0", "26.7") +
                 result(true, "5;31", "116.0", "26.7", sj<u8"kgは太り過ぎています。">, true) +
                 kMenu + second + kMenu);
-}
-
-TEST(EntryRun, StartsFromAnEmptyRecord) {
-  StringSink sink;
-  Console console(sink);
-  StringSource source("2\r4\r");  // input ends in the height field
-  Keyboard keyboard(source, console);
-  Entry entry{Sex::Boy, 3, 116.0, 26.7};
-  Context context{console, keyboard, entry};
-  EXPECT_THROW(entry_run(context), EndOfInput);
-  EXPECT_EQ(entry.sex, Sex::Girl);
-  EXPECT_EQ(entry.age, 4);
-  EXPECT_FALSE(entry.height.has_value());
-  EXPECT_FALSE(entry.weight.has_value());
 }
 
 TEST(EntryRun, AWeightNoRowCanJudgeEndsOnItsOwnScreen) {

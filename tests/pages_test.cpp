@@ -134,8 +134,7 @@ std::pair<std::string, Screen> run_page(Page page, std::string keys) {
   Console console(sink);
   StringSource source(std::move(keys));
   Keyboard keyboard(source, console);
-  Entry entry;
-  Context context{console, keyboard, entry};
+  Context context{console, keyboard};
   const Screen next = page(context);
   console.flush();
   return {sink.text, next};

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "entry/keyboard.hpp"
-#include "shell/console.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/console.hpp"
 #include "shell/program.hpp"
 #include "codec/sjis.hpp"
-#include "terminal/input_source.hpp"
+#include "support/string_io.hpp"
 
 namespace yoji::test {
 

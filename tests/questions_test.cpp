@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "entry/keyboard.hpp"
+#include "entry/entry_fields.hpp"
+#include "terminal/keyboard.hpp"
 #include "codec/sjis.hpp"
-#include "terminal/input_source.hpp"
+#include "support/string_io.hpp"
 
 namespace yoji {
 namespace {
@@ -24,7 +25,7 @@ std::string cursor(int row, int column) {
 
 // One attempt of a field, from its blanks to the end of the typed line.
 std::string attempt(int row, int column, int width) {
-  return cursor(row, column) + std::string(width, ' ') + cursor(row, column) +
+  return cursor(row, column) + std::string(static_cast<std::size_t>(width), ' ') + cursor(row, column) +
          "\a\x1b[?25h\n\x1b[4l";
 }
 
@@ -63,8 +64,9 @@ Asked ask(int n, std::string keys) {
   StringSource source(std::move(keys));
   Keyboard keyboard(source, console);
   Asked asked;
-  Context context{console, keyboard, asked.entry};
-  ask_question(context, n);
+  Context context{console, keyboard};
+  asked.entry = Entry{Sex::Girl, -1, -1.0, -1.0};  // nothing answered yet
+  ask_question(context, n, asked.entry);
   console.flush();
   asked.output = sink.text;
   return asked;
@@ -82,7 +84,7 @@ TEST(AskQuestion, SexTakesOneOrTwoAndAsksAgainWithTheBell) {
   Asked a = ask(1, "0\r3\r12\r-1\r\x82\x50\r\r1\r");  // 0x82 0x50: a full-width 1
   EXPECT_EQ(a.output, asked_bytes(1, 7));
   EXPECT_EQ(a.entry.sex, Sex::Boy);
-  EXPECT_FALSE(a.entry.age.has_value());
+  EXPECT_EQ(a.entry.age, -1);  // the other answers are left alone
   EXPECT_EQ(ask(1, "2\r").entry.sex, Sex::Girl);
   EXPECT_EQ(ask(1, " 2\r").entry.sex, Sex::Girl);
 }
@@ -120,12 +122,6 @@ TEST(ClearQuestionArea, BlanksRows14To19FromColumn15) {
   std::string expected = "\x1b[0m";
   for (int row = 14; row <= 19; ++row) expected += cursor(row, 15) + std::string(52, ' ');
   EXPECT_EQ(sink.text, expected);
-}
-
-TEST(ResetEntry, EmptiesEveryField) {
-  Entry entry{Sex::Girl, 4, 95.5, 14.0};
-  reset_entry(entry);
-  EXPECT_FALSE(entry.sex || entry.age || entry.height || entry.weight);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "entry/keyboard.hpp"
+#include "terminal/keyboard.hpp"
 #include "codec/sjis.hpp"
-#include "terminal/input_source.hpp"
+#include "support/string_io.hpp"
 
 namespace yoji {
 namespace {
@@ -34,22 +34,25 @@ std::string screen(bool bell, std::string_view attribute, std::string_view heigh
 
 struct Shown {
   std::string output;
-  Screen next;
+  std::string rest;  // the keys left when the screen was left
 };
 
-// Runs draw(context) on a record holding entry, with the keys typed.
+// Runs draw(context) with the keys typed.
 template <typename Show>
-Shown show(std::string keys, Show draw, Entry entry = {}) {
+Shown show(std::string keys, Show draw) {
   StringSink sink;
   Console console(sink);
   StringSource source(std::move(keys));
   Keyboard keyboard(source, console);
-  Context context{console, keyboard, entry};
-  Shown r;
-  r.next = draw(context);
+  Context context{console, keyboard};
+  draw(context);
   console.flush();
-  r.output = sink.text;
-  return r;
+  return {sink.text, std::string(source.rest())};
+}
+
+// Returns a screen function that judges entry.
+auto judging(Entry entry) {
+  return [entry](Context& context) { judge_entry(context, entry); };
 }
 
 struct Case {
@@ -71,17 +74,17 @@ TEST(ShowResultScreen, DrawsEachCategoryThenWaitsForReturn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.category));
-    const Shown r = show("\r", [&](Context& context) {
-      return show_result_screen(context, c.category, 100.0, 9.25);
+    const Shown r = show("\r2", [&](Context& context) {
+      show_result_screen(context, c.category, 100.0, 9.25);
     });
     EXPECT_EQ(r.output, screen(c.bell, c.attribute, "100.0", "9.25", c.closing, c.medical));
-    EXPECT_EQ(r.next, Screen::Menu);
+    EXPECT_EQ(r.rest, "2");  // left at Return
   }
 }
 
 TEST(ShowResultScreen, LongestStandardLineEndsInColumn67) {
   const Shown r = show(
-      "\r", [](Context& context) { return show_result_screen(context, Standard, 117.5, 35.0); });
+      "\r", [](Context& context) { show_result_screen(context, Standard, 117.5, 35.0); });
   constexpr std::string_view line =
       sj<u8" 身長117.5 cmのお子さんの体重 35.0kgは標準体重にあります。">;
   EXPECT_EQ(10 + line.size() - 1, 67u);
@@ -91,23 +94,22 @@ TEST(ShowResultScreen, LongestStandardLineEndsInColumn67) {
 TEST(WaitForReturnKey, WritesThePromptAgainForEveryOtherKey) {
   // A full-width character is two keys.
   const Shown r =
-      show("a\x82\x60\n\r", [](Context& context) { return wait_for_return_key(context); });
+      show("a\x82\x60\n\r1", [](Context& context) { wait_for_return_key(context); });
   EXPECT_EQ(r.output, kPrompt + kPrompt + kPrompt + kPrompt + kPrompt);
-  EXPECT_EQ(r.next, Screen::Menu);
+  EXPECT_EQ(r.rest, "1");
 }
 
 TEST(JudgeEntry, SaysWhenNoStandardWeightCanJudgeTheWeight) {
   const std::string_view closing = sj<u8"kgは標準体重表で判定できません。">;
-  const Shown light = show("\r", judge_entry, Entry{Sex::Boy, 1, 117.5, 2.0});
+  const Shown light = show("\r2", judging(Entry{Sex::Boy, 1, 117.5, 2.0}));
   EXPECT_EQ(light.output, screen(true, "0", "117.5", "2.0", closing, false));
-  EXPECT_EQ(light.next, Screen::Menu);
-  const Shown border = show("\r", judge_entry, Entry{Sex::Boy, 1, 100.0, 5.03});
+  EXPECT_EQ(light.rest, "2");
+  const Shown border = show("\r", judging(Entry{Sex::Boy, 1, 100.0, 5.03}));
   EXPECT_EQ(border.output, screen(true, "0", "100.0", "5.03", closing, false));
-  EXPECT_EQ(border.next, Screen::Menu);
 }
 
 TEST(JudgeEntry, ShowsTheChildsOwnHeightWhenALowerRowJudges) {
-  const Shown r = show("\r", judge_entry, Entry{Sex::Boy, 1, 100.0, 5.04});
+  const Shown r = show("\r", judging(Entry{Sex::Boy, 1, 100.0, 5.04}));
   EXPECT_EQ(r.output, screen(true, "5;31", "100.0", "5.04", sj<u8"kgはやせ過ぎです。">, true));
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "entry/keyboard.hpp"
-#include "shell/console.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/console.hpp"
 #include "shell/program.hpp"
 
 namespace yoji {

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "entry/questions.hpp"
-#include "judgement/classification.hpp"
 #include "codec/sjis.hpp"
+#include "entry/questions.hpp"
+#include "judgement/result_screens.hpp"
 
 namespace yoji {
 
@@ -109,18 +109,18 @@ static_assert(sj<u8"[身長">.size() + 6 + 2 + kEchoSeparator.size() + sj<u8"体
 
 Screen entry_run(Context& context) {
   Console& console = context.console;
-  reset_entry(context.entry);
   console.after_entry_sequence();
   console.startup_sequence();
   console.clear_screen();
   draw_banner(console);
   show_entry_instructions(console);
-  ask_all_questions(context);
+  const Entry entry = ask_all_questions(context);
   console.clear_screen();
   draw_banner(console);
   announce_judgement(context);
-  show_entry_echo(context);
-  return judge_entry(context);
+  show_entry_echo(context, entry);
+  judge_entry(context, entry);
+  return Screen::Menu;
 }
 
 void draw_banner(Console& console) {
@@ -137,16 +137,15 @@ void announce_judgement(Context& context) {
   context.keyboard.read_key();
 }
 
-void show_entry_echo(Context& context) {
+void show_entry_echo(Context& context, const Entry& entry) {
   Console& console = context.console;
-  const Entry& entry = context.entry;
   console.clear_screen();
   console.draw_star_frame(33, {3, 0}, 4, 16);
   console.show_at(0, {4, 3},
-                  {sj<u8"[">, display_name(*entry.sex), kEchoSeparator, *entry.age, sj<u8"歳]">});
+                  {sj<u8"[">, display_name(entry.sex), kEchoSeparator, entry.age, sj<u8"歳]">});
   console.show_at(0, {5, 3},
-                  {sj<u8"[身長">, *entry.height, sj<u8"cm">, kEchoSeparator, sj<u8"体重">,
-                   *entry.weight, sj<u8"kg]">});
+                  {sj<u8"[身長">, entry.height, sj<u8"cm">, kEchoSeparator, sj<u8"体重">,
+                   entry.weight, sj<u8"kg]">});
   console.show_lines({&kEchoPrompt, 1});
   context.keyboard.read_key();
 }

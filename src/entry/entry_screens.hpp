@@ -3,13 +3,14 @@
 // announcement of the judgement and the echo of the entered data.
 #pragma once
 
-#include "shell/console.hpp"
-#include "shell/screen.hpp"
+#include "judgement/entry_record.hpp"
+#include "terminal/console.hpp"
+#include "terminal/screen.hpp"
 
 namespace yoji {
 
-// Runs one entry and judgement from an empty record to the result screen;
-// returns the screen that follows (the main menu).
+// Runs one entry and judgement, from the questions to the result screen;
+// returns the screen that follows it, the main menu.
 Screen entry_run(Context& context);
 
 // Draws the white star frame and the nine banner lines; clears nothing.
@@ -21,8 +22,8 @@ void show_entry_instructions(Console& console);
 // Draws the three lines announcing the judgement and reads one key of any value.
 void announce_judgement(Context& context);
 
-// Shows the complete record in context.entry on a cleared screen in a yellow
-// frame and reads one key of any value.
-void show_entry_echo(Context& context);
+// Shows the record on a cleared screen in a yellow frame and reads one key
+// of any value.
+void show_entry_echo(Context& context, const Entry& entry);
 
 }  // namespace yoji

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codec/sjis.hpp"
+#include "entry/entry_fields.hpp"
 
 namespace yoji {
 
@@ -49,21 +50,45 @@ constexpr ScreenLine kWeightLines[] = {
     {0, {17, 28}, kWeightPrompt},
 };
 
-// One question: its lines and the field that takes its answer.
+// One question: its lines, the field that takes its answer and where the
+// answer goes in the record.
 struct Question {
   std::span<const ScreenLine> lines;
   Position field;
   int width;
   double minimum;
   double maximum;
+  bool decimal;  // ask_decimal; else ask_integer
+  void (*store)(Entry& entry, double answer);
 };
 
 constexpr Question kQuestions[] = {
-    {kSexLines, {19, 48}, 1, 1, 2},
-    {kAgeLines, {17, 50}, 1, 1, 5},
-    {kHeightLines, {19, 48}, 5, 70.1, 117.5},
-    {kWeightLines, {17, 50}, 4, 2.0, 35.0},
+    {kSexLines, {19, 48}, 1, 1, 2, false,
+     [](Entry& entry, double answer) { entry.sex = answer == 1 ? Sex::Boy : Sex::Girl; }},
+    {kAgeLines, {17, 50}, 1, 1, 5, false,
+     [](Entry& entry, double answer) { entry.age = static_cast<long long>(answer); }},
+    {kHeightLines, {19, 48}, 5, 70.1, 117.5, true,
+     [](Entry& entry, double answer) { entry.height = answer; }},
+    {kWeightLines, {17, 50}, 4, 2.0, 35.0, true,
+     [](Entry& entry, double answer) { entry.weight = answer; }},
 };
+
+// Returns the answer typed into the question's field, in its range.
+double ask_field(Context& context, const Question& question) {
+  if (question.decimal) {
+    return ask_decimal(context, question.field, question.width, question.minimum,
+                       question.maximum);
+  }
+  return static_cast<double>(ask_integer(context, question.field, question.width,
+                                         static_cast<long long>(question.minimum),
+                                         static_cast<long long>(question.maximum)));
+}
+
+// Draws the question, asks its field and stores the answer in entry.
+void ask(Context& context, const Question& question, Entry& entry) {
+  context.console.show_lines(question.lines);
+  question.store(entry, ask_field(context, question));
+}
 
 }  // namespace
 
@@ -71,43 +96,17 @@ Symbol display_name(Sex sex) {
   return Symbol{sex == Sex::Boy ? kBoyName : kGirlName};
 }
 
-void reset_entry(Entry& entry) {
-  entry = Entry{};
+void ask_question(Context& context, int n, Entry& entry) {
+  ask(context, kQuestions[n - 1], entry);
 }
 
-void ask_question(Context& context, int n) {
-  const Question& question = kQuestions[n - 1];
-  context.console.show_lines(question.lines);
-  Keyboard& keyboard = context.keyboard;
-  const auto ask_integer = [&] {
-    return keyboard.ask_integer(question.field, question.width,
-                                static_cast<long long>(question.minimum),
-                                static_cast<long long>(question.maximum));
-  };
-  const auto ask_decimal = [&] {
-    return keyboard.ask_decimal(question.field, question.width, question.minimum, question.maximum);
-  };
-  switch (n) {
-    case 1:
-      context.entry.sex = ask_integer() == 1 ? Sex::Boy : Sex::Girl;
-      break;
-    case 2:
-      context.entry.age = ask_integer();
-      break;
-    case 3:
-      context.entry.height = ask_decimal();
-      break;
-    case 4:
-      context.entry.weight = ask_decimal();
-      break;
-  }
-}
-
-void ask_all_questions(Context& context) {
-  for (int n = 1; n <= 4; ++n) {
-    ask_question(context, n);
+Entry ask_all_questions(Context& context) {
+  Entry entry{};
+  for (const Question& question : kQuestions) {
+    ask(context, question, entry);
     clear_question_area(context.console);
   }
+  return entry;
 }
 
 void clear_question_area(Console& console) {

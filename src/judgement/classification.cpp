@@ -1,7 +1,5 @@
 #include "judgement/classification.hpp"
 
-#include "judgement/result_screens.hpp"
-
 namespace yoji {
 
 namespace {
@@ -33,15 +31,5 @@ static_assert(kGirlsThresholds[19].limit_minus40 < 4.92 &&
               kGirlsThresholds[19].limit_minus40 > 4.91);
 
 }  // namespace
-
-Screen judge_entry(Context& context) {
-  const Entry& entry = context.entry;
-  const double height = *entry.height;
-  const double weight = *entry.weight;
-  if (const auto category = find_category(*entry.sex, height, weight)) {
-    return show_result_screen(context, *category, height, weight);
-  }
-  return show_no_result_screen(context, height, weight);
-}
 
 }  // namespace yoji

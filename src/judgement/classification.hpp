@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "entry/questions.hpp"
+#include "judgement/entry_record.hpp"
 #include "judgement/standard_weight_tables.hpp"
 #include "judgement/threshold_arithmetic.hpp"
-#include "shell/screen.hpp"
 
 namespace yoji {
 
@@ -76,10 +75,5 @@ constexpr std::optional<Category> find_category(Sex sex, double height, double w
   }
   return std::nullopt;
 }
-
-// Judges the complete record in context.entry and shows its result screen,
-// or the screen saying the weight cannot be judged; returns the screen that
-// follows them (the main menu).
-Screen judge_entry(Context& context);
 
 }  // namespace yoji

@@ -1,6 +1,7 @@
 #include "judgement/result_screens.hpp"
 
 #include "codec/sjis.hpp"
+#include "judgement/classification.hpp"
 
 namespace yoji {
 
@@ -46,24 +47,31 @@ void draw_result_line(Console& console, bool bell, const Attribute& attribute, d
 
 }  // namespace
 
-Screen show_result_screen(Context& context, Category category, double height, double weight) {
+void show_result_screen(Context& context, Category category, double height, double weight) {
   const ResultScreen& screen = kResultScreens[static_cast<int>(category)];
   draw_result_line(context.console, screen.bell, screen.attribute, height, weight,
                    screen.closing_text);
   if (screen.medical_line) context.console.show_lines({&kMedicalLine, 1});
-  return wait_for_return_key(context);
+  wait_for_return_key(context);
 }
 
-Screen show_no_result_screen(Context& context, double height, double weight) {
+void show_no_result_screen(Context& context, double height, double weight) {
   draw_result_line(context.console, true, 0, height, weight, kNoResult);
-  return wait_for_return_key(context);
+  wait_for_return_key(context);
 }
 
-Screen wait_for_return_key(Context& context) {
+void wait_for_return_key(Context& context) {
   do {
     context.console.show_lines({&kReturnPrompt, 1});
   } while (context.keyboard.read_key() != 13);
-  return Screen::Menu;
+}
+
+void judge_entry(Context& context, const Entry& entry) {
+  if (const auto category = find_category(entry.sex, entry.height, entry.weight)) {
+    show_result_screen(context, *category, entry.height, entry.weight);
+  } else {
+    show_no_result_screen(context, entry.height, entry.weight);
+  }
 }
 
 }  // namespace yoji

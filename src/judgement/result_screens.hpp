@@ -3,21 +3,25 @@
 #pragma once
 
 #include "judgement/classification.hpp"
-#include "shell/screen.hpp"
+#include "judgement/entry_record.hpp"
+#include "terminal/screen.hpp"
 
 namespace yoji {
 
+// Judges the complete record and shows its result screen, or the screen
+// saying the weight cannot be judged; returns once Return is pressed there.
+void judge_entry(Context& context, const Entry& entry);
+
 // Draws the result screen of the category for height and weight, then waits
-// for Return; returns the screen that follows (the main menu).
-Screen show_result_screen(Context& context, Category category, double height, double weight);
+// for Return.
+void show_result_screen(Context& context, Category category, double height, double weight);
 
 // Draws the screen saying that weight cannot be judged by the standard weight
-// table, like a result screen without a medical line, then waits for Return;
-// returns the screen that follows (the main menu).
-Screen show_no_result_screen(Context& context, double height, double weight);
+// table, like a result screen without a medical line, then waits for Return.
+void show_no_result_screen(Context& context, double height, double weight);
 
 // Writes the Return prompt and reads keys until Return (13), writing the
-// prompt again for every other key; returns Screen::Menu.
-Screen wait_for_return_key(Context& context);
+// prompt again for every other key.
+void wait_for_return_key(Context& context);
 
 }  // namespace yoji

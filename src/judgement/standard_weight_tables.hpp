@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "entry/questions.hpp"
+#include "judgement/entry_record.hpp"
 
 namespace yoji {
 

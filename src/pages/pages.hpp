@@ -2,7 +2,7 @@
 // (menu choice "0"), which leads to the end of the program.
 #pragma once
 
-#include "shell/screen.hpp"
+#include "terminal/screen.hpp"
 
 namespace yoji {
 

@@ -1,7 +1,7 @@
 // The main menu, the hub of the program, and the end of the program.
 #pragma once
 
-#include "shell/screen.hpp"
+#include "terminal/screen.hpp"
 
 namespace yoji {
 

@@ -1,15 +1,13 @@
 #include "shell/program.hpp"
 
 #include "entry/entry_screens.hpp"
-#include "entry/questions.hpp"
 #include "pages/pages.hpp"
 #include "shell/main_menu.hpp"
 
 namespace yoji {
 
 int run_program(Console& console, Keyboard& keyboard) {
-  Entry entry;
-  Context context{console, keyboard, entry};
+  Context context{console, keyboard};
   Screen screen = Screen::Menu;
   try {
     while (screen != Screen::End) {

@@ -1,8 +1,8 @@
 // The program's one loop over screen states.
 #pragma once
 
-#include "entry/keyboard.hpp"
-#include "shell/console.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/console.hpp"
 
 namespace yoji {
 

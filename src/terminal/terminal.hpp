@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "shell/console.hpp"
+#include "terminal/output_sink.hpp"
 #include "terminal/input_source.hpp"
 
 namespace yoji {

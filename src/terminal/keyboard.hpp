@@ -1,5 +1,5 @@
-// Keyboard and line entry: single keys, edited lines, number parsing and the
-// checked entry fields. All keyboard input of the program passes through here.
+// The keyboard: single keys and edited lines. All keyboard input of the
+// program passes through here.
 //
 // The input buffer holds the rest of the last typed line, ending in CR LF; it
 // is shared by read_line and read_key. On a terminal the program echoes keys
@@ -7,11 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/console.hpp"
+#include "terminal/console.hpp"
 #include "terminal/input_source.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/line_editor.hpp"
@@ -21,14 +20,6 @@ namespace yoji {
 // Thrown when standard input ends or fails while the program waits for a key;
 // the program then ends at once with exit code 0 and writes nothing more.
 struct EndOfInput {};
-
-// Returns the integer of a text of blanks, an optional "-" and digits; nullopt
-// for anything else or a value beyond long long.
-std::optional<long long> parse_integer_text(std::string_view text);
-
-// Returns the binary64 value nearest to the decimal number at the start of
-// text (sign, digits, one ".", then "%" or an exponent); nullopt for none.
-std::optional<double> parse_decimal_text(std::string_view text);
 
 class Keyboard {
  public:
@@ -44,17 +35,10 @@ class Keyboard {
   // Returns a text of at most max bytes (0: no limit), typing a new line into
   // the buffer first when it is empty. Throws EndOfInput.
   std::string read_line(std::size_t max);
-  // Returns an integer in [minimum, maximum] typed into the field at position.
-  long long ask_integer(Position position, int width, long long minimum, long long maximum);
-  // Returns a decimal number in [minimum, maximum] typed into the field at position.
-  double ask_decimal(Position position, int width, double minimum, double maximum);
-
   // Returns the bytes of the input buffer not taken yet.
   std::string_view input_buffer() const { return std::string_view(buffer_).substr(taken_); }
 
  private:
-  // Starts a field attempt: blank, bell, flush, before-entry sequence; returns the text.
-  std::string read_field(Position position, int width);
   // Returns the next byte from the source, flushing output before a wait.
   ReadResult next_byte(int timeout_ms);
   // Returns the next whole key from the source for the line editor.

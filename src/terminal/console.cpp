@@ -1,4 +1,4 @@
-#include "shell/console.hpp"
+#include "terminal/console.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -11,6 +11,11 @@ namespace yoji {
 namespace {
 
 constexpr char kEsc = 0x1B;
+
+// The modes that the four fixed sequences set, each to its usual default.
+constexpr std::string_view kCursorVisible = "?25h";  // DECTCEM: the cursor shown
+constexpr std::string_view kInsertModeOff = "4l";    // IRM reset: replace mode
+constexpr std::string_view kAutowrapOn = "?7h";      // DECAWM: lines wrap at the margin
 
 // Frame pieces. The line pieces are codes of the console's extended
 // character set that CP932 does not define, so they are written as bytes.
@@ -63,9 +68,13 @@ void Console::write_spaces(int n) {
   if (n > 0) buffer_.append(static_cast<std::size_t>(n), ' ');
 }
 
-void Console::move_cursor(int row, int column) {
+void Console::csi() {
   put_char(kEsc);
   buffer_.push_back('[');
+}
+
+void Console::move_cursor(int row, int column) {
+  csi();
   if (row != 0 || column != 0) {
     write_integer(row);
     buffer_.push_back(';');
@@ -75,27 +84,24 @@ void Console::move_cursor(int row, int column) {
 }
 
 void Console::cursor_down(int n) {
-  put_char(kEsc);
-  buffer_.push_back('[');
+  csi();
   if (n != 1) write_integer(n);
   buffer_.push_back('B');
 }
 
 void Console::cursor_left(int n) {
-  put_char(kEsc);
-  buffer_.push_back('[');
+  csi();
   if (n != 1) write_integer(n);
   buffer_.push_back('D');
 }
 
 void Console::clear_screen() {
-  put_char(kEsc);
-  buffer_.append("[2J");
+  csi();
+  buffer_.append("2J");
 }
 
 void Console::set_attributes(const Attribute& attribute) {
-  put_char(kEsc);
-  buffer_.push_back('[');
+  csi();
   bool first = true;
   for (int value : attribute.parameters()) {
     if (!first) buffer_.push_back(';');
@@ -107,25 +113,18 @@ void Console::set_attributes(const Attribute& attribute) {
 
 void Console::beep() { put_char(7); }
 
-void Console::after_entry_sequence() {
-  put_char(kEsc);
-  buffer_.append("[4l");
+void Console::send_mode(std::string_view mode) {
+  csi();
+  buffer_.append(mode);
 }
 
-void Console::before_entry_sequence() {
-  put_char(kEsc);
-  buffer_.append("[?25h");
-}
+void Console::after_entry_sequence() { send_mode(kInsertModeOff); }
 
-void Console::startup_sequence() {
-  put_char(kEsc);
-  buffer_.append("[?7h");
-}
+void Console::before_entry_sequence() { send_mode(kCursorVisible); }
 
-void Console::closing_sequence() {
-  put_char(kEsc);
-  buffer_.append("[?25h");
-}
+void Console::startup_sequence() { send_mode(kAutowrapOn); }
+
+void Console::closing_sequence() { send_mode(kCursorVisible); }
 
 void Console::write_bytes(std::string_view bytes) { buffer_.append(bytes); }
 

@@ -10,9 +10,9 @@
 //   ESC [ n B / ESC [ B cursor_down          ESC [ n D / ESC [ D   cursor_left
 //   ESC [ 2 J           clear_screen         ESC [ a ; b m         set_attributes
 //   0x07                beep
-//   ESC [ ? 25 h        before_entry_sequence, closing_sequence: cursor visible
-//   ESC [ 4 l           after_entry_sequence: replace mode (insert mode off)
-//   ESC [ ? 7 h         startup_sequence: line wrap on
+//   ESC [ ? 25 h        cursor visible: before_entry_sequence, closing_sequence
+//   ESC [ 4 l           insert mode off (replace mode): after_entry_sequence
+//   ESC [ ? 7 h         autowrap on: startup_sequence
 //   0x08 0x20 0x08      the line editor's erase of one column (keyboard echo)
 // The four fixed sequences only set states to their usual defaults, so the
 // terminal is left in a sound state if the program ends right after any of
@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "terminal/output_sink.hpp"
 
 namespace yoji {
 
@@ -74,25 +76,6 @@ struct ScreenLine {
   std::string_view text;
 };
 
-// Where the console's bytes go: the terminal, or a string in tests.
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  // Writes all of bytes, in order.
-  virtual void write(std::string_view bytes) = 0;
-};
-
-// An output sink that keeps everything written, for tests and benchmarks.
-class StringSink : public OutputSink {
- public:
-  void write(std::string_view bytes) override {
-    text.append(bytes);
-    ++writes;
-  }
-  std::string text;
-  std::size_t writes = 0;
-};
-
 // Returns the decimal-number text: "0.0", up to 8 decimals without trailing
 // zeros, exponent notation outside that range, "**********" when not finite.
 std::string format_decimal(double value);
@@ -138,6 +121,10 @@ class Console {
 
  private:
   void write_integer(long long value);
+  // Writes ESC "[", the start of every control sequence.
+  void csi();
+  // Writes the control sequence that sets one mode (its parameters and final byte).
+  void send_mode(std::string_view mode);
 
   OutputSink& sink_;
   std::string buffer_;
