@@ -19,6 +19,7 @@
 #include "codec/screen_decoder.hpp"
 #include "shell/program.hpp"
 #include "terminal/input_source.hpp"
+#include "terminal/output_sink.hpp"
 
 extern "C" {
 // Returns 1 once keys are waiting, 0 when timeout_ms (>= 0) passed first, and
