@@ -90,7 +90,9 @@
 
   // The bell: a short tone and a brief flash of the screen.
   var audio = null;
+  var bells = 0;
   function ring() {
+    ++bells;
     screen.classList.add('flash');
     setTimeout(function () { screen.classList.remove('flash'); }, 120);
     try {
@@ -141,6 +143,7 @@
   window.yoji = {
     terminal: term,
     running: function () { return running; },
+    bells: function () { return bells; },
   };
 
   fit();

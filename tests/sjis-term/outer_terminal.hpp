@@ -258,8 +258,23 @@ class OuterTerminal {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return false;
     received_.append(buffer, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    // libvterm loses a UTF-8 character split between two writes: a split
+    // one waits for the rest of its bytes.
+    const std::size_t end = complete_utf8_end(received_);
+    vterm_input_write(vt_, received_.data() + fed_, end - fed_);
+    fed_ = end;
     return true;
+  }
+
+  // Returns where the last complete UTF-8 character of bytes ends.
+  static std::size_t complete_utf8_end(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const auto b = static_cast<std::uint8_t>(bytes[bytes.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+      const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
   }
 
   Reports reports_;
@@ -270,6 +285,7 @@ class OuterTerminal {
   VTermScreenCallbacks callbacks_{};
   int bells_ = 0;
   std::string received_;
+  std::size_t fed_ = 0;  // bytes of received_ fed to libvterm
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
