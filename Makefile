@@ -1,9 +1,9 @@
 # Wraps the CMake presets. `make` builds, `make run` starts the program,
-# `make test` builds everything and runs every test.
+# `make test` builds everything (the web page too) and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps clang asan install fuzz bench clean
+.PHONY: all build run test deps clang asan install fuzz bench clean web web-screenshot web-bench
 
 all: build
 
@@ -17,8 +17,9 @@ run: build
 deps:
 	tools/install-deps
 
-test: deps build
+test: deps build web
 	ctest --preset release
+	ctest --preset web
 
 clang: deps
 	cmake --preset clang >/dev/null
@@ -37,6 +38,22 @@ fuzz:
 
 bench:
 	bench/run
+	$(MAKE) --no-print-directory web-bench
+
+# The web page, build-web/yoji-hantei.html: the program in WebAssembly
+# (Debian's emscripten, which tools/install-deps web installs).
+web:
+	tools/install-deps web
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# The README's screenshot of a result, web/result.png, from headless Chromium.
+web-screenshot: web
+	node web/screenshot.mjs build-web/yoji-hantei.html web/result.png
+
+# The page's figures against the native program on a pseudo-terminal.
+web-bench: web build
+	node web/bench.mjs build-web/yoji-hantei.html build/bin/yoji-hantei
 
 clean:
-	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench
+	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench build-web

@@ -14,7 +14,7 @@
     scrollback: 0,
     convertEol: true, // a line feed starts the next line, as a terminal's output does
     screenReaderMode: true,
-    fontFamily: '"MS Gothic", "Noto Sans Mono CJK JP", "Osaka-Mono", monospace',
+    fontFamily: '"MS Gothic", "Noto Sans Mono CJK JP", "IPAGothic", "Osaka-Mono", monospace',
     fontSize: 16,
     theme: { background: '#000000', foreground: '#e5e5e5' },
   });
@@ -122,6 +122,11 @@
   }
 
   term.onData(type);
+  // For the figures: when the first screen has been drawn.
+  var firstWrite = term.onWriteParsed(function () {
+    firstWrite.dispose();
+    performance.mark('yoji-first-screen');
+  });
   term.onBell(ring);
   document.getElementById('keypad').addEventListener('click', function (event) {
     var button = event.target.closest('button');
