@@ -48,7 +48,7 @@ std::vector<Step> read_steps(const std::string& run) {
 // Returns the bytes a terminal sends for a key of the steps files.
 std::string key_bytes(const std::string& key) {
   static const std::map<std::string, std::string> named = {
-      {"Enter", "\r"},          {"Return", "\r"}, {"Backspace", "\x7f"}, {"BS", "\x7f"},
+      {"Enter", "\r"},         {"Return", "\r"}, {"Backspace", "\x7f"}, {"BS", "\x7f"},
       {"ArrowLeft", "\x1b[D"}, {"←", "\x1b[D"},  {"Space", " "},
   };
   const auto it = named.find(key);
@@ -110,7 +110,11 @@ void run(const std::string& name) {
   EXPECT_EQ(t.wait_exit(), 0);
 }
 
-TEST(ExpectedScreens, AKeyboardRun) { run("keyboard-run"); }
-TEST(ExpectedScreens, AKeypadRun) { run("keypad-run"); }
+TEST(ExpectedScreens, AKeyboardRun) {
+  run("keyboard-run");
+}
+TEST(ExpectedScreens, AKeypadRun) {
+  run("keypad-run");
+}
 
 }  // namespace
