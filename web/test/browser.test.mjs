@@ -143,6 +143,24 @@ test('full-width characters take two cells, and the frame holds its columns', as
   await page.close();
 });
 
+test('a full-width digit from an input method reaches the program as its two Shift-JIS bytes', async () => {
+  const { page } = await openPage(browser, pageUrl);
+  await page.keyboard.press('2');
+  await expectScreen(page, 'sex-question');
+  // Typed as a Japanese input method types it: composed, then committed.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.imeSetComposition', { text: '２', selectionStart: 1, selectionEnd: 1 });
+  await cdp.send('Input.insertText', { text: '２' });
+  await page.waitForFunction(() => window.yoji.terminal.buffer.active.getLine(18)
+    .translateToString(true).includes('（２）'), { timeout: 10000 });
+  const bells = await page.evaluate(() => window.yoji.bells());
+  await page.keyboard.press('Enter');
+  // Not a digit of the field: the bell, and the field asked again.
+  await expectScreen(page, 'sex-question');
+  await page.waitForFunction((n) => window.yoji.bells() > n, { timeout: 10000 }, bells);
+  await page.close();
+});
+
 test('Ctrl-C ends the program; a tap starts it again', async () => {
   const { page } = await openPage(browser, pageUrl);
   await page.keyboard.press('2');
