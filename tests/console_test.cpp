@@ -42,8 +42,16 @@ TEST(ConsolePrimitives, WriteTheirExactBytes) {
       {"clear_screen", [](Console& c) { c.clear_screen(); }, E + "[2J"},
       {"set_attributes(33)", [](Console& c) { c.set_attributes(33); }, E + "[33m"},
       {"set_attributes(0)", [](Console& c) { c.set_attributes(0); }, E + "[0m"},
-      {"set_attributes([7, 32])", [](Console& c) { c.set_attributes({7, 32}); }, E + "[7;32m"},
-      {"set_attributes([5, 31])", [](Console& c) { c.set_attributes({5, 31}); }, E + "[5;31m"},
+      {"set_attributes([7, 32])",
+       [](Console& c) {
+         c.set_attributes({7, 32});
+       },
+       E + "[7;32m"},
+      {"set_attributes([5, 31])",
+       [](Console& c) {
+         c.set_attributes({5, 31});
+       },
+       E + "[5;31m"},
       {"beep", [](Console& c) { c.beep(); }, "\x07"},
       {"put_char(27)", [](Console& c) { c.put_char(27); }, "\x1b"},
       {"put_char(0x8140)", [](Console& c) { c.put_char(0x8140); }, "\x81\x40"},
@@ -93,8 +101,8 @@ TEST(DecimalFormat, FollowsItsFiveSteps) {
       {12.25, "12.25"},
       {17.88, "17.88"},
       {-5.5, "-5.5"},
-      {0.123456789, "0.12345679"},   // rounded to 8 decimals
-      {0.000000005, "0.00000001"},   // rounds up to the last decimal kept
+      {0.123456789, "0.12345679"},  // rounded to 8 decimals
+      {0.000000005, "0.00000001"},  // rounds up to the last decimal kept
       {1.0 / 3.0, "0.33333333"},
       {0.000000001, "1.0000000e-09"},  // "0.0" for a nonzero value: exponent form
       {1e10, "10000000000.0"},
@@ -113,34 +121,57 @@ TEST(ShowAt, SetsAttributeThenPositionThenWritesItems) {
               c.show_at(0, {10, 10}, {"\x20\x90\x67\x92\xb7"sv, 100.5, " cm"sv});
             }),
             E + "[0m" + E + "[10;10H" + "\x20\x90\x67\x92\xb7" + "100.5" + " cm");
-  EXPECT_EQ(bytes_of([](Console& c) { c.show_at({5, 33}, {1, 2}, 3LL); }),
+  EXPECT_EQ(bytes_of([](Console& c) {
+              c.show_at({5, 33}, {1, 2}, 3LL);
+            }),
             E + "[5;33m" + E + "[1;2H3");
 }
 
 TEST(BlankArea, BlanksEachLineWithAttributeZero) {
   std::string expected = E + "[0m";
-  for (int row = 14; row <= 19; ++row) expected += E + "[" + std::to_string(row) + ";15H" + std::string(52, ' ');
+  for (int row = 14; row <= 19; ++row)
+    expected += E + "[" + std::to_string(row) + ";15H" + std::string(52, ' ');
   EXPECT_EQ(bytes_of([](Console& c) { c.blank_area({14, 15}, 6, 26); }), expected);
 }
 
-TEST(StarFrame, DrawsSidesInOrder) {
+// The top side, the right side downwards, the left side downwards, the bottom.
+TEST(StarFrame, DrawsSidesInOrderAndNothingBelowThreeRowsOrCells) {
   const std::string corner = "\x81\x99", across = "\x86\xA3", down = "\x86\xA5";
   const std::string step = E + "[B" + E + "[2D";
-  // 4 rows, 5 cells at (3, 0): h = 3, v = 2.
-  const std::string side = corner + across + across + across + corner;
-  const std::string expected = E + "[33m" + E + "[3;0H" + side + step + down + step + down + step +
-                               E + "[4;0H" + down + step + down + step + side;
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(33, {3, 0}, 4, 5); }), expected);
-  // The smallest frame: one vertical piece on each side.
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(36, {1, 1}, 3, 3); }),
-            E + "[36m" + E + "[1;1H" + corner + across + corner + step + down + step + E +
-                "[2;1H" + down + step + corner + across + corner);
-}
-
-TEST(StarFrame, WritesNothingBelowThreeRowsOrCells) {
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(37, {1, 1}, 2, 39); }), "");
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(37, {1, 1}, 23, 2); }), "");
-  EXPECT_EQ(bytes_of([](Console& c) { c.draw_star_frame(37, {1, 1}, 0, 0); }), "");
+  struct Case {
+    int attribute;
+    Position position;
+    int rows;
+    int cells;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // 4 rows, 5 cells at (3, 0): h = 3, v = 2.
+      {33,
+       {3, 0},
+       4,
+       5,
+       E + "[33m" + E + "[3;0H" + corner + across + across + across + corner + step + down + step +
+           down + step + E + "[4;0H" + down + step + down + step + corner + across + across +
+           across + corner},
+      // The smallest frame: one vertical piece on each side.
+      {36,
+       {1, 1},
+       3,
+       3,
+       E + "[36m" + E + "[1;1H" + corner + across + corner + step + down + step + E + "[2;1H" +
+           down + step + corner + across + corner},
+      {37, {1, 1}, 2, 39, ""},
+      {37, {1, 1}, 23, 2, ""},
+      {37, {1, 1}, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bytes_of([&](Console& console) {
+                console.draw_star_frame(c.attribute, c.position, c.rows, c.cells);
+              }),
+              c.expected)
+        << c.rows << " rows, " << c.cells << " cells";
+  }
 }
 
 TEST(ConsoleBuffer, HandsAllBytesToTheSinkInOneWrite) {

@@ -1,3 +1,6 @@
+// The main menu's keys. What the menu shows, and where the key's echo lands,
+// is the recorded screen tests/screens/menu.txt and .attr; its bytes are
+// tests/sessions/menu.sjis (both checked by sessions_test).
 #include "shell/main_menu.hpp"
 
 #include <gtest/gtest.h>
@@ -5,7 +8,6 @@
 #include <string>
 
 #include "program_harness.hpp"
-#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {
@@ -13,36 +15,40 @@ namespace {
 using test::menu_pass;
 using test::run_keys;
 
-TEST(MainMenu, LineFiveIs28BytesWide) {
-  EXPECT_EQ(std::string_view(sj<u8" 作業番号を入力して下さい。 ">).size(), 28u);
-}
-
-TEST(MainMenu, DrawsTheMenuAndEndsAtEndOfInput) {
-  const auto r = run_keys("");
-  EXPECT_EQ(r.output, menu_pass());
-  EXPECT_EQ(r.code, 0);
+// Returns the menu drawn once, then once more after the bell for each rejected key.
+std::string menu_after_rejected_keys(int rejected) {
+  const std::string pass = menu_pass();
+  std::string out = pass;
+  for (int i = 0; i < rejected; ++i) {
+    out += '\x07';
+    out += pass;
+  }
+  return out;
 }
 
 TEST(MainMenu, RejectedKeysRingTheBellAndRedrawTheWholeMenu) {
-  for (std::string key : {"3", "9", "a", "m", "M", "\x1b", " ", "\r", "\n"}) {
-    const auto r = run_keys(key);
-    EXPECT_EQ(r.output, menu_pass() + "\x07" + menu_pass()) << int(key[0]);
+  struct Case {
+    std::string keys;
+    int rejected;
+  };
+  // A full-width 1 is two bytes, each rejected.
+  const Case cases[] = {
+      {"", 0},     {"3", 1}, {"9", 1},  {"a", 1},  {"m", 1},  {"M", 1},
+      {"\x1b", 1}, {" ", 1}, {"\r", 1}, {"\n", 1}, {"39", 2}, {"\x82\x50", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::escaped(c.keys));
+    const auto r = run_keys(c.keys);
+    EXPECT_TRUE(r.output == menu_after_rejected_keys(c.rejected))
+        << test::first_difference(menu_after_rejected_keys(c.rejected), r.output);
     EXPECT_EQ(r.code, 0);
   }
-}
-
-TEST(MainMenu, AFullWidthDigitIsTwoRejectedKeys) {
-  const auto r = run_keys(sj<u8"１">.data());
-  EXPECT_EQ(r.output, menu_pass() + "\x07" + menu_pass() + "\x07" + menu_pass());
 }
 
 TEST(MainMenu, ManyRedrawsInOneRun) {
   const int n = 5000;
   const auto r = run_keys(std::string(n, 'x'));
-  std::string expected = menu_pass();
-  const std::string redraw = std::string("\x07") + menu_pass();
-  for (int i = 0; i < n; ++i) expected += redraw;
-  EXPECT_EQ(r.output, expected);
+  EXPECT_TRUE(r.output == menu_after_rejected_keys(n));
   EXPECT_EQ(r.writes, static_cast<std::size_t>(n + 1));  // one write per wait for a key
 }
 

@@ -1,37 +1,23 @@
-// The preface and afterword pages: their byte streams, their body lines, the
-// keys that leave or redraw them, and the end of the program from the afterword.
+// The preface and afterword pages: the keys that leave or redraw them, the
+// end of the program from the afterword, the rules every body line keeps,
+// and the sequences the afterword sends before its prompt. What the pages
+// show is recorded in tests/screens/preface.txt and afterword.txt with their
+// attributes (sessions_test).
 #include "pages/pages.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "entry/questions.hpp"
 #include "program_harness.hpp"
 #include "shell/program.hpp"
-#include "codec/sjis.hpp"
 
 namespace yoji {
 namespace {
-
-const std::string kEsc = "\x1b";
-
-// The fixed texts of the pages and the menu, as the program must show them.
-constexpr std::string_view kPrefaceHeading = sj<u8" 幼児の「肥満」と「やせ」の判定 ">;
-constexpr std::string_view kPrefacePrompt = sj<u8" メニューに戻る m とキーイン">;
-constexpr std::string_view kAfterwordTitle = sj<u8"あとがき">;
-constexpr std::string_view kAfterwordHeading1 =
-    sj<u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 ">;
-constexpr std::string_view kAfterwordHeading2 = sj<u8"1997-11-4 幼児(1歳-5歳)の身長別の標準体重">;
-constexpr std::string_view kAfterwordPromptText = sj<u8" m と入力してＭＳ－ＤＯＳに戻る ">;
 
 // Returns the text of CP932 bytes as UTF-8; nullopt when they are not CP932.
 std::optional<std::string> cp932_to_utf8(std::string_view bytes) {
@@ -50,81 +36,34 @@ std::optional<std::string> cp932_to_utf8(std::string_view bytes) {
   return out;
 }
 
-// One line of a page as it must appear: set by show_at at its place.
-struct Expected {
-  std::string attribute;  // the parameters of ESC [ ... m
+// A text written at a place: ESC [ attribute m, ESC [ row ; column H, text.
+struct Drawn {
   int row;
   int column;
-  std::size_t width;                // bytes of the text
-  std::optional<std::string> text;  // a fixed text; none for a body line
+  std::string text;  // up to the next ESC
 };
 
-// Returns the body lines of a group: width in bytes for each row from first_row.
-std::vector<Expected> body(std::string attribute, int first_row, int column,
-                           std::vector<std::size_t> widths) {
-  std::vector<Expected> lines;
-  for (std::size_t i = 0; i < widths.size(); ++i)
-    lines.push_back({attribute, first_row + static_cast<int>(i), column, widths[i], std::nullopt});
-  return lines;
-}
-
-std::vector<Expected> preface_lines() {
-  std::vector<Expected> lines{{"37", 2, 15, 32, std::string(kPrefaceHeading)}};
-  for (auto& l : body("37", 4, 3, {73, 73, 73, 73, 71})) lines.push_back(l);
-  for (auto& l : body("37", 10, 3, {71, 73, 73, 73, 73, 73, 73, 73, 73, 73, 73, 72}))
-    lines.push_back(l);
-  lines.push_back({"33", 23, 10, 28, std::string(kPrefacePrompt)});
-  return lines;
-}
-
-std::vector<Expected> afterword_lines() {
-  std::vector<Expected> lines{
-      {"4;37", 1, 10, 8, std::string(kAfterwordTitle)},
-      {"37", 3, 15, 47, std::string(kAfterwordHeading1)},
-      {"37", 4, 15, 41, std::string(kAfterwordHeading2)},
-  };
-  for (auto& l : body("37", 6, 4, {71, 45, 71, 71, 71, 71, 29, 71, 71, 67})) lines.push_back(l);
-  for (auto& l : body("36", 17, 4, {71, 71, 55})) lines.push_back(l);
-  return lines;
-}
-
-// Returns the bytes the console sends before the afterword's prompt.
-std::string before_prompt_bytes() {
-  StringSink sink;
-  Console console(sink);
-  console.set_attributes(0);
-  console.before_entry_sequence();
-  console.closing_sequence();
-  console.flush();
-  return sink.text;
-}
-
-const std::string kAfterwordPrompt =
-    kEsc + "[37m" + kEsc + "[22;10H" + std::string(kAfterwordPromptText);
-
-// Checks the lines at the start of bytes, one after another; returns what follows.
-std::string_view check_lines(std::string_view bytes, const std::vector<Expected>& lines) {
-  for (const Expected& line : lines) {
-    SCOPED_TRACE("row " + std::to_string(line.row));
-    const std::string header = kEsc + "[" + line.attribute + "m" + kEsc + "[" +
-                               std::to_string(line.row) + ";" + std::to_string(line.column) + "H";
-    EXPECT_EQ(bytes.substr(0, header.size()), header);
-    bytes.remove_prefix(std::min(header.size(), bytes.size()));
-    const std::string_view text = bytes.substr(0, bytes.find('\x1b'));
-    bytes.remove_prefix(text.size());
-    EXPECT_EQ(text.size(), line.width);
-    if (line.text) {
-      EXPECT_EQ(text, *line.text);
+// Returns every text written right after an attribute and a cursor position.
+std::vector<Drawn> drawn_texts(std::string_view bytes) {
+  std::vector<Drawn> drawn;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t m = bytes.find_first_not_of("0123456789;", at + 2);
+    if (m == std::string_view::npos || bytes[m] != 'm' || bytes.substr(m + 1, 2) != "\x1b[")
       continue;
-    }
-    // A body line: Shift-JIS text with no control bytes, ending in exactly one blank.
-    EXPECT_TRUE(cp932_to_utf8(text).has_value()) << "not Shift-JIS";
-    for (char c : text) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
-    if (text.size() < 2) continue;
-    EXPECT_EQ(text.back(), ' ');
-    EXPECT_NE(text[text.size() - 2], ' ');
+    int row = 0;
+    int column = 0;
+    std::size_t h = m + 3;
+    while (h < bytes.size() && bytes[h] >= '0' && bytes[h] <= '9')
+      row = row * 10 + (bytes[h++] - '0');
+    if (h >= bytes.size() || bytes[h++] != ';') continue;
+    while (h < bytes.size() && bytes[h] >= '0' && bytes[h] <= '9')
+      column = column * 10 + (bytes[h++] - '0');
+    if (h >= bytes.size() || bytes[h++] != 'H') continue;
+    const std::size_t end = std::min(bytes.find('\x1b', h), bytes.size());
+    drawn.push_back({row, column, std::string(bytes.substr(h, end - h))});
   }
-  return bytes;
+  return drawn;
 }
 
 // Runs one page on the given keys; returns its output and the next screen.
@@ -146,22 +85,45 @@ std::string repeat(const std::string& pass, int times) {
   return out;
 }
 
-TEST(PrefacePage, DrawsFrameHeadingBodyAndPromptInPlace) {
-  const auto [out, next] = run_page(preface_page, "m");
-  EXPECT_EQ(next, Screen::Menu);
-  const std::string start = kEsc + "[2J" + test::star_frame("36", 1, 1, 23, 39);
-  ASSERT_EQ(out.substr(0, start.size()), start);
-  EXPECT_EQ(check_lines(std::string_view(out).substr(start.size()), preface_lines()), "");
+TEST(Pages, BodyLinesAreShiftJisTextEndingInOneBlank) {
+  struct Case {
+    const char* page;
+    Screen (*draw)(Context&);
+    int body_column;
+    std::size_t lines;
+  };
+  const Case cases[] = {{"preface", preface_page, 3, 17}, {"afterword", afterword_page, 4, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::size_t lines = 0;
+    for (const Drawn& d : drawn_texts(run_page(c.draw, "m").first)) {
+      if (d.column != c.body_column) continue;
+      SCOPED_TRACE("row " + std::to_string(d.row));
+      ++lines;
+      EXPECT_TRUE(cp932_to_utf8(d.text).has_value()) << "not Shift-JIS";
+      for (char ch : d.text) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
+      ASSERT_GE(d.text.size(), 2u);
+      EXPECT_EQ(d.text.back(), ' ');
+      EXPECT_NE(d.text[d.text.size() - 2], ' ');
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
-TEST(AfterwordPage, DrawsFrameTitleBodySequencesAndPromptInPlace) {
-  const auto [out, next] = run_page(afterword_page, "m");
-  EXPECT_EQ(next, Screen::End);
-  const std::string start = kEsc + "[2J" + test::star_frame("36", 1, 1, 23, 39);
-  ASSERT_EQ(out.substr(0, start.size()), start);
-  const std::string_view rest =
-      check_lines(std::string_view(out).substr(start.size()), afterword_lines());
-  EXPECT_EQ(rest, before_prompt_bytes() + kAfterwordPrompt);
+TEST(AfterwordPage, SendsAttributeZeroAndItsTwoSequencesRightBeforeThePrompt) {
+  StringSink sink;
+  Console console(sink);
+  console.set_attributes(0);
+  console.before_entry_sequence();
+  console.closing_sequence();
+  console.show_at(37, {22, 10}, std::string_view());
+  console.flush();
+  const std::string page = run_page(afterword_page, "m").first;
+  const std::vector<Drawn> drawn = drawn_texts(page);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(
+      page.substr(page.size() - drawn.back().text.size() - sink.text.size(), sink.text.size()),
+      sink.text);
 }
 
 // Keys other than "m" redraw the whole page silently; "m" leaves it.
@@ -178,8 +140,9 @@ TEST(Pages, OnlyLowerCaseMLeavesAndEveryOtherByteRedrawsSilently) {
   for (auto page : {preface_page, afterword_page}) {
     const std::string pass = run_page(page, "m").first;
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.keys);
+      SCOPED_TRACE(test::escaped(c.keys));
       const auto [out, next] = run_page(page, c.keys);
+      EXPECT_EQ(next, page == preface_page ? Screen::Menu : Screen::End);
       EXPECT_EQ(out, repeat(pass, c.passes));
       EXPECT_EQ(out.find('\x07'), std::string::npos);
     }
@@ -194,27 +157,14 @@ TEST(Pages, InputEndingOnAPageEndsTheWaitWithoutLeaving) {
 TEST(Program, PrefaceLeadsBackToMenuAndAfterwordEndsWithClearedScreen) {
   StringSink sink;
   Console console(sink);
-  StringSource source("1Mm0\rm");
+  StringSource source(test::session_keys("pages-keys"));  // 1Mm0\rm
   Keyboard keyboard(source, console);
   EXPECT_EQ(run_program(console, keyboard), 0);
   const std::string preface = run_page(preface_page, "m").first;
   const std::string afterword = run_page(afterword_page, "m").first;
   EXPECT_EQ(sink.text, test::menu_pass() + repeat(preface, 2) + test::menu_pass() +
-                           repeat(afterword, 2) + kEsc + "[2J");
+                           repeat(afterword, 2) + "\x1b[2J");
   EXPECT_TRUE(source.rest().empty());
-}
-
-TEST(Program, BuiltProgramEndsFromTheAfterwordWithExitCodeZero) {
-  FILE* pipe = popen("printf '0m' | '" YOJI_PROGRAM "'", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string afterword = run_page(afterword_page, "m").first;
-  EXPECT_EQ(out, test::menu_pass() + afterword + kEsc + "[2J");
 }
 
 }  // namespace

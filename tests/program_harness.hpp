@@ -1,13 +1,19 @@
-// Runs the whole program in memory for tests: keys in, bytes out.
+// Runs the whole program for tests, in memory or as built: keys in, bytes out.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
-#include "terminal/keyboard.hpp"
-#include "terminal/console.hpp"
 #include "shell/program.hpp"
-#include "codec/sjis.hpp"
+#include "support/fixtures.hpp"
 #include "support/string_io.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace yoji::test {
 
@@ -27,34 +33,37 @@ inline Session run_keys(const std::string& keys) {
   return {sink.text, code, sink.writes};
 }
 
-// Returns the bytes of one pass of the main menu up to its key.
-inline std::string menu_pass() {
-  const std::string e = "\x1b";
-  std::string s = e + "[2J";
-  s += e + "[37m" + e + "[4;5H" + std::string(sj<u8" 幼児の「肥満」と「やせ」の新基準 ">);
-  s += e + "[37m" + e + "[7;10H" + std::string(sj<u8" 1 まえがき ">);
-  s += e + "[37m" + e + "[9;10H" + std::string(sj<u8" 2 幼児の身長と体重の入力・判定 ">);
-  s += e + "[37m" + e + "[11;10H" + std::string(sj<u8" 0 終了 ">);
-  s += e + "[33m" + e + "[15;20H" + std::string(sj<u8" 作業番号を入力して下さい。 ">);
-  return s;
+// Runs the built program with standard input from keys_file and standard
+// output into a pipe; returns its output and its exit code (-1 when it did
+// not exit); writes are not counted.
+inline Session run_built_program(const std::filesystem::path& keys_file) {
+  Session session{{}, -1, 0};
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return session;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(keys_file.c_str(), O_RDONLY);
+    if (in < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    execl(YOJI_PROGRAM, YOJI_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char buffer[65536];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    session.output.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    session.code = WEXITSTATUS(status);
+  return session;
 }
 
-// Returns the bytes of a star frame drawn with attribute ("36", "5;31") whose
-// top-left character is at (row, column), rows high and cells wide.
-inline std::string star_frame(const std::string& attribute, int row, int column, int rows,
-                              int cells) {
-  const std::string e = "\x1b";
-  const std::string down = e + "[B" + e + "[2D";
-  std::string side(sj<u8"☆">);
-  for (int i = 0; i < cells - 2; ++i) side += "\x86\xA3";  // horizontal line piece
-  side += sj<u8"☆">;
-  std::string vertical;
-  for (int i = 0; i < rows - 2; ++i) vertical += "\x86\xA5" + down;  // vertical line piece
-  const auto at = [&](int r) {
-    return e + "[" + std::to_string(r) + ";" + std::to_string(column) + "H";
-  };
-  return e + "[" + attribute + "m" + at(row) + side + down + vertical + at(row + 1) + vertical +
-         side;
+// Returns the bytes of one pass of the main menu up to its key, as recorded
+// in tests/sessions/menu.sjis.
+inline std::string menu_pass() {
+  return session_bytes("menu");
 }
 
 }  // namespace yoji::test

@@ -18,7 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "support/pty.hpp"
 
 namespace yoji::test {
 
@@ -36,52 +39,20 @@ class PtyProgram {
   // Starts argv on a new 80x24 pseudo-terminal.
   explicit PtyProgram(std::vector<std::string> argv, Session session = Session::Controlling,
                       std::vector<std::string> env = {}) {
-    struct winsize size {};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    tcgetattr(slave_, &initial_);
+    PtyPair pty = open_pty(24, 80);
+    master_ = pty.master;
+    slave_ = pty.slave;
+    initial_ = pty.initial;
+    if (!pty.ok()) return;
     int pid_pipe[2];
     if (pipe2(pid_pipe, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      close(pid_pipe[0]);
-      setsid();
-      if (session != Session::NotControlling) ioctl(slave_, TIOCSCTTY, 0);
-      if (session == Session::JobControl) {
-        // This process stands for the shell; the program runs as its foreground job.
-        const pid_t job = fork();
-        if (job > 0) {
-          close(pid_pipe[1]);
-          ::signal(SIGHUP, SIG_IGN);
-          int status = 0;
-          while (waitpid(job, &status, 0) < 0) {
-          }
-          if (WIFSIGNALED(status)) {
-            ::signal(WTERMSIG(status), SIG_DFL);
-            raise(WTERMSIG(status));
-          }
-          _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-        }
-        setpgid(0, 0);
-        ::signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(slave_, getpgrp());
-        ::signal(SIGTTOU, SIG_DFL);
-      }
-      const pid_t self = getpid();
-      if (write(pid_pipe[1], &self, sizeof self) != sizeof self) _exit(127);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      if (slave_ > 2) close(slave_);
-      for (auto& e : env) putenv(e.data());
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
+    pid_ = start_on_pty(pty, std::move(argv), session != Session::NotControlling, std::move(env),
+                        [&] {
+                          close(pid_pipe[0]);
+                          if (session == Session::JobControl) run_as_job(pid_pipe[1]);
+                          const pid_t self = getpid();
+                          if (write(pid_pipe[1], &self, sizeof self) != sizeof self) _exit(127);
+                        });
     close(pid_pipe[1]);
     if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_)
       program_pid_ = -1;
@@ -102,13 +73,7 @@ class PtyProgram {
   pid_t pid() const { return program_pid_; }
 
   // Writes bytes to the terminal as if typed.
-  void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void send(std::string_view bytes) { write_all(master_, bytes); }
 
   // Returns true once needle has appeared in the output at or after offset
   // `from`; false when the deadline passes first or the output ends.
@@ -203,6 +168,29 @@ class PtyProgram {
   }
 
  private:
+  // In the child on the terminal: this process stands for the shell and waits
+  // for the program, which goes on from here as its foreground job; the
+  // shell ends as the job ended. pid_out is closed in the shell.
+  void run_as_job(int pid_out) {
+    const pid_t job = fork();
+    if (job > 0) {
+      close(pid_out);
+      ::signal(SIGHUP, SIG_IGN);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0) {
+      }
+      if (WIFSIGNALED(status)) {
+        ::signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(slave_, getpgrp());
+    ::signal(SIGTTOU, SIG_DFL);
+  }
+
   // Returns true when the program's state in /proc is stopped.
   bool is_stopped() const {
     const std::string path = "/proc/" + std::to_string(program_pid_) + "/stat";
@@ -219,17 +207,10 @@ class PtyProgram {
 
   // Reads what output is ready within timeout_ms; false when the output has ended.
   bool read_some(int timeout_ms) {
-    if (master_ < 0) return false;
-    struct pollfd p {
-      master_, POLLIN, 0
-    };
-    const int ready = poll(&p, 1, timeout_ms);
-    if (ready <= 0) return ready == 0;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
+    std::string chunk;
+    const Ready ready = read_ready(master_, timeout_ms, chunk);
+    output_ += chunk;
+    return ready != Ready::Ended;
   }
 
   int master_ = -1;

@@ -1,127 +1,127 @@
-// The four questions: what each draws, which answers it takes and stores.
+// The four questions: which answers each takes and where it stores them, and
+// that a bad answer is asked again exactly like the first time. What each
+// question shows is recorded in tests/screens/question-*.txt (sessions_test).
 #include "entry/questions.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "entry/entry_fields.hpp"
-#include "terminal/keyboard.hpp"
-#include "codec/sjis.hpp"
+#include "support/rendered_screen.hpp"
 #include "support/string_io.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace yoji {
 namespace {
-
-std::string at(std::string_view attribute, int row, int column, std::string_view text = {}) {
-  return "\x1b[" + std::string(attribute) + "m\x1b[" + std::to_string(row) + ";" +
-         std::to_string(column) + "H" + std::string(text);
-}
-
-std::string cursor(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-// One attempt of a field, from its blanks to the end of the typed line.
-std::string attempt(int row, int column, int width) {
-  return cursor(row, column) + std::string(static_cast<std::size_t>(width), ' ') + cursor(row, column) +
-         "\a\x1b[?25h\n\x1b[4l";
-}
-
-// The lines of each question, before its field.
-std::string question_lines(int n) {
-  switch (n) {
-    case 1:
-      return at("33", 14, 15, sj<u8"Ｑ. 幼児の性別を入力して下さい。">) +
-             at("36", 16, 31, sj<u8" 男の子=====>1">) + at("36", 17, 31, sj<u8" 女の子=====>2">) +
-             at("0", 19, 28, sj<u8"番号をどうぞ－－＞（  ） ">);
-    case 2:
-      return at("33", 14, 28, sj<u8"Ｑ. おいくつになります？">) +
-             at("0", 17, 28, sj<u8" お歳をどうぞ－－＞（  ） 歳">);
-    case 3:
-      return at("33", 14, 15, sj<u8"Ｑ. お子さんの身長は？">) +
-             at("0", 19, 29, sj<u8" 身長の入力(㌢)-->(     )CM">);
-    default:
-      return at("33", 14, 27, sj<u8"Ｑ. お子さんの体重は？">) +
-             at("0", 17, 28, sj<u8" 体重の入力(">) + std::string("\x87\x00", 2) + ")---->(     )KG";
-  }
-}
-
-struct Field {
-  int row, column, width;
-};
-constexpr Field kFields[] = {{19, 48, 1}, {17, 50, 1}, {19, 48, 5}, {17, 50, 4}};
 
 struct Asked {
   std::string output;
   Entry entry;
 };
 
+// An entry that no question can store, to see what a question changes.
+constexpr Entry kUnanswered{Sex::Girl, -1, -1.0, -1.0};
+
 Asked ask(int n, std::string keys) {
   StringSink sink;
   Console console(sink);
   StringSource source(std::move(keys));
   Keyboard keyboard(source, console);
-  Asked asked;
   Context context{console, keyboard};
-  asked.entry = Entry{Sex::Girl, -1, -1.0, -1.0};  // nothing answered yet
+  Asked asked{{}, kUnanswered};
   ask_question(context, n, asked.entry);
   console.flush();
   asked.output = sink.text;
   return asked;
 }
 
-// Returns the bytes of question n answered after `attempts` attempts.
-std::string asked_bytes(int n, int attempts) {
-  std::string bytes = question_lines(n);
-  const Field& f = kFields[n - 1];
-  for (int i = 0; i < attempts; ++i) bytes += attempt(f.row, f.column, f.width);
-  return bytes;
+bool same(const Entry& a, const Entry& b) {
+  return a.sex == b.sex && a.age == b.age && a.height == b.height && a.weight == b.weight;
 }
 
-TEST(AskQuestion, SexTakesOneOrTwoAndAsksAgainWithTheBell) {
-  Asked a = ask(1, "0\r3\r12\r-1\r\x82\x50\r\r1\r");  // 0x82 0x50: a full-width 1
-  EXPECT_EQ(a.output, asked_bytes(1, 7));
-  EXPECT_EQ(a.entry.sex, Sex::Boy);
-  EXPECT_EQ(a.entry.age, -1);  // the other answers are left alone
-  EXPECT_EQ(ask(1, "2\r").entry.sex, Sex::Girl);
-  EXPECT_EQ(ask(1, " 2\r").entry.sex, Sex::Girl);
+TEST(AskQuestion, StoresTheAcceptedAnswerAndNothingElse) {
+  struct Case {
+    int question;
+    std::string keys;  // ending with an accepted answer
+    Entry stored;
+  };
+  const auto sex = [](Sex s) { return Entry{s, -1, -1.0, -1.0}; };
+  const auto age = [](long long years) { return Entry{Sex::Girl, years, -1.0, -1.0}; };
+  const auto height = [](double cm) { return Entry{Sex::Girl, -1, cm, -1.0}; };
+  const auto weight = [](double kg) { return Entry{Sex::Girl, -1, -1.0, kg}; };
+  const Case cases[] = {
+      {1, "0\r3\r12\r-1\r\x82\x50\r\r1\r", sex(Sex::Boy)},  // 0x82 0x50: a full-width 1
+      {1, "2\r", sex(Sex::Girl)},
+      {1, " 2\r", sex(Sex::Girl)},
+      {2, "0\r6\r1.5\r03\r", age(3)},
+      {2, "1\r", age(1)},
+      {2, "5\r", age(5)},
+      {3, "70.09\r70\r117.51\rabc\r70.1\r", height(70.1)},
+      {3, "117.500\r", height(117.5)},  // six bytes taken: 117.50
+      {3, "100cm\r", height(100.0)},
+      {3, "1e2\r", height(100.0)},
+      {4, "1.99\r35.01\r\r2\r", weight(2.0)},
+      {4, "35\r", weight(35.0)},
+      {4, "9.25\r", weight(9.25)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.question) + ": " + c.keys);
+    EXPECT_TRUE(same(ask(c.question, c.keys).entry, c.stored));
+  }
 }
 
-TEST(AskQuestion, AgeTakesOneToFive) {
-  Asked a = ask(2, "0\r6\r1.5\r03\r");
-  EXPECT_EQ(a.output, asked_bytes(2, 4));
-  EXPECT_EQ(a.entry.age, 3);
-  EXPECT_EQ(ask(2, "1\r").entry.age, 1);
-  EXPECT_EQ(ask(2, "5\r").entry.age, 5);
+TEST(AskQuestion, AsksABadAnswerAgainExactlyLikeTheFirstTime) {
+  struct Case {
+    int question;
+    std::string first_time;  // an answer taken at once
+    std::string keys;        // bad answers, then a good one
+    int attempts;
+  };
+  const Case cases[] = {
+      {1, "1\r", "0\r3\r12\r-1\r\x82\x50\r\r1\r", 7},
+      {2, "3\r", "0\r6\r1.5\r03\r", 4},
+      {3, "70.1\r", "70.09\r70\r117.51\rabc\r70.1\r", 5},
+      {4, "2\r", "1.99\r35.01\r\r2\r", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string once = ask(c.question, c.first_time).output;
+    const std::string again = ask(c.question, c.keys).output;
+    // The bell before every attempt, the first one included.
+    EXPECT_EQ(std::count(once.begin(), once.end(), '\x07'), 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\x07'), c.attempts);
+    // The question's lines once, then the same attempt at its field each time.
+    ASSERT_GT(again.size(), once.size());
+    const auto repeats = static_cast<std::size_t>(c.attempts - 1);
+    const std::size_t attempt = (again.size() - once.size()) / repeats;
+    ASSERT_EQ(once.size() + attempt * repeats, again.size());
+    std::string expected = once;
+    for (int i = 1; i < c.attempts; ++i) expected += once.substr(once.size() - attempt);
+    EXPECT_EQ(again, expected);
+  }
 }
 
-TEST(AskQuestion, HeightTakesTheRangeAsParsed) {
-  Asked a = ask(3, "70.09\r70\r117.51\rabc\r70.1\r");
-  EXPECT_EQ(a.output, asked_bytes(3, 5));
-  EXPECT_EQ(a.entry.height, 70.1);
-  EXPECT_EQ(ask(3, "117.500\r").entry.height, 117.5);  // six bytes taken: 117.50
-  EXPECT_EQ(ask(3, "100cm\r").entry.height, 100.0);
-  EXPECT_EQ(ask(3, "1e2\r").entry.height, 100.0);
-}
-
-TEST(AskQuestion, WeightTakesTheRangeAsParsed) {
-  Asked a = ask(4, "1.99\r35.01\r\r2\r");
-  EXPECT_EQ(a.output, asked_bytes(4, 4));
-  EXPECT_EQ(a.entry.weight, 2.0);
-  EXPECT_EQ(ask(4, "35\r").entry.weight, 35.0);
-  EXPECT_EQ(ask(4, "9.25\r").entry.weight, 9.25);
-}
-
-TEST(ClearQuestionArea, BlanksRows14To19FromColumn15) {
+TEST(ClearQuestionArea, BlanksRows14To19FromColumn15To66WithAttributeZero) {
   StringSink sink;
   Console console(sink);
+  const std::string full_row(80, 'x');
+  for (std::int16_t row = 1; row <= 24; ++row)
+    console.show_at({5, 33}, {row, 1}, std::string_view(full_row));
   clear_question_area(console);
   console.flush();
-  std::string expected = "\x1b[0m";
-  for (int row = 14; row <= 19; ++row) expected += cursor(row, 15) + std::string(52, ' ');
-  EXPECT_EQ(sink.text, expected);
+  const test::RenderedScreen screen(sink.text);
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const bool inside = row >= 14 && row <= 19 && col >= 15 && col <= 66;
+      SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
+      EXPECT_EQ(screen.text_at(row, col, 1), inside ? " " : "x");
+      if (inside) {
+        EXPECT_EQ(screen.style_at(row, col), test::CellStyle{});
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,36 +1,24 @@
-// The result screens of the six categories, the screen for a weight that
-// cannot be judged, and the Return prompt.
+// The result screens. What each one shows, its attributes included, is
+// recorded in tests/screens/result-*.txt and .attr (sessions_test); here the
+// bell, which no screen shows, the keys that leave them, and the widest line.
 #include "judgement/result_screens.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "terminal/keyboard.hpp"
-#include "codec/sjis.hpp"
+#include "program_harness.hpp"
+#include "support/rendered_screen.hpp"
 #include "support/string_io.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace yoji {
 namespace {
 
 using enum Category;
-
-std::string at(std::string_view attribute, int row, int column, std::string_view text) {
-  return "\x1b[" + std::string(attribute) + "m\x1b[" + std::to_string(row) + ";" +
-         std::to_string(column) + "H" + std::string(text);
-}
-
-const std::string kPrompt = at("33", 21, 16, sj<u8"RETキーを押して下さい。">);
-const std::string kMedical = at("0", 15, 12, sj<u8" 医療機関での診察が必要 !! ">);
-
-// The screen up to the first prompt: height and weight as the program shows them.
-std::string screen(bool bell, std::string_view attribute, std::string_view height,
-                   std::string_view weight, std::string_view closing, bool medical) {
-  return std::string("\x1b[2J") + (bell ? "\a" : "") + at(attribute, 10, 10, sj<u8" 身長">) +
-         std::string(height) + std::string(sj<u8" cmのお子さんの体重 ">) + std::string(weight) +
-         std::string(closing) + (medical ? kMedical : "") + kPrompt;
-}
 
 struct Shown {
   std::string output;
@@ -38,8 +26,7 @@ struct Shown {
 };
 
 // Runs draw(context) with the keys typed.
-template <typename Show>
-Shown show(std::string keys, Show draw) {
+Shown show(std::string keys, const std::function<void(Context&)>& draw) {
   StringSink sink;
   Console console(sink);
   StringSource source(std::move(keys));
@@ -50,67 +37,66 @@ Shown show(std::string keys, Show draw) {
   return {sink.text, std::string(source.rest())};
 }
 
-// Returns a screen function that judges entry.
-auto judging(Entry entry) {
-  return [entry](Context& context) { judge_entry(context, entry); };
+// Returns the bytes of the last screen that the keys of a recorded session
+// lead to, from its clear_screen.
+std::string last_screen(const std::string& session) {
+  const std::string bytes = test::run_keys(test::session_keys(session)).output;
+  const std::size_t clear = bytes.rfind("\x1b[2J");
+  return clear == std::string::npos ? std::string() : bytes.substr(clear);
 }
 
-struct Case {
-  Category category;
-  bool bell;
-  std::string_view attribute;
-  std::string_view closing;
-  bool medical;
-};
-
-TEST(ShowResultScreen, DrawsEachCategoryThenWaitsForReturn) {
+TEST(ResultScreens, RingTheBellRightAfterClearingForThreeCategoriesAndNoResult) {
+  struct Case {
+    const char* session;
+    bool bell;
+  };
   const Case cases[] = {
-      {TooHeavy, true, "5;31", sj<u8"kgは太り過ぎています。">, true},
-      {SomewhatTooHeavy, true, "5;33", sj<u8"kgはやや太り過ぎです。">, false},
-      {Plumpish, false, "32", sj<u8"kgは太りぎみです。">, false},
-      {Standard, false, "0", sj<u8"kgは標準体重にあります。">, false},
-      {Thin, false, "5;33", sj<u8"kgはやせています。">, false},
-      {TooThin, true, "5;31", sj<u8"kgはやせ過ぎです。">, true},
+      {"result-too-heavy", true}, {"result-somewhat-too-heavy", true},
+      {"result-plumpish", false}, {"result-standard", false},
+      {"result-thin", false},     {"result-too-thin", true},
+      {"result-lower-row", true}, {"result-not-judged", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.category));
-    const Shown r = show("\r2", [&](Context& context) {
-      show_result_screen(context, c.category, 100.0, 9.25);
-    });
-    EXPECT_EQ(r.output, screen(c.bell, c.attribute, "100.0", "9.25", c.closing, c.medical));
-    EXPECT_EQ(r.rest, "2");  // left at Return
+    SCOPED_TRACE(c.session);
+    const std::string screen = last_screen(c.session);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.substr(4, 2), c.bell ? "\x07\x1b" : "\x1b[");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\x07'), c.bell ? 1 : 0);
   }
 }
 
-TEST(ShowResultScreen, LongestStandardLineEndsInColumn67) {
-  const Shown r = show(
-      "\r", [](Context& context) { show_result_screen(context, Standard, 117.5, 35.0); });
-  constexpr std::string_view line =
-      sj<u8" 身長117.5 cmのお子さんの体重 35.0kgは標準体重にあります。">;
-  EXPECT_EQ(10 + line.size() - 1, 67u);
-  EXPECT_NE(r.output.find(line), std::string::npos);
+TEST(ResultScreens, AreLeftAtReturnOnly) {
+  const std::function<void(Context&)> screens[] = {
+      [](Context& c) { show_result_screen(c, TooHeavy, 100.0, 9.25); },
+      [](Context& c) { show_result_screen(c, SomewhatTooHeavy, 100.0, 9.25); },
+      [](Context& c) { show_result_screen(c, Plumpish, 100.0, 9.25); },
+      [](Context& c) { show_result_screen(c, Standard, 100.0, 9.25); },
+      [](Context& c) { show_result_screen(c, Thin, 100.0, 9.25); },
+      [](Context& c) { show_result_screen(c, TooThin, 100.0, 9.25); },
+      [](Context& c) { show_no_result_screen(c, 100.0, 5.03); },
+  };
+  for (const auto& draw : screens) {
+    const Shown once = show("\r2", draw);
+    EXPECT_EQ(once.rest, "2");
+    // Every other key, a full-width one as two, writes the prompt once more.
+    const Shown keys = show("a\x82\x60\n\r2", draw);
+    EXPECT_EQ(keys.rest, "2");
+    const std::string prompt = show("\r", wait_for_return_key).output;
+    std::string expected = once.output;
+    for (int i = 0; i < 4; ++i) expected += prompt;
+    EXPECT_EQ(keys.output, expected);
+  }
 }
 
-TEST(WaitForReturnKey, WritesThePromptAgainForEveryOtherKey) {
-  // A full-width character is two keys.
-  const Shown r =
-      show("a\x82\x60\n\r1", [](Context& context) { wait_for_return_key(context); });
-  EXPECT_EQ(r.output, kPrompt + kPrompt + kPrompt + kPrompt + kPrompt);
-  EXPECT_EQ(r.rest, "1");
-}
-
-TEST(JudgeEntry, SaysWhenNoStandardWeightCanJudgeTheWeight) {
-  const std::string_view closing = sj<u8"kgは標準体重表で判定できません。">;
-  const Shown light = show("\r2", judging(Entry{Sex::Boy, 1, 117.5, 2.0}));
-  EXPECT_EQ(light.output, screen(true, "0", "117.5", "2.0", closing, false));
-  EXPECT_EQ(light.rest, "2");
-  const Shown border = show("\r", judging(Entry{Sex::Boy, 1, 100.0, 5.03}));
-  EXPECT_EQ(border.output, screen(true, "0", "100.0", "5.03", closing, false));
-}
-
-TEST(JudgeEntry, ShowsTheChildsOwnHeightWhenALowerRowJudges) {
-  const Shown r = show("\r", judging(Entry{Sex::Boy, 1, 100.0, 5.04}));
-  EXPECT_EQ(r.output, screen(true, "5;31", "100.0", "5.04", sj<u8"kgはやせ過ぎです。">, true));
+TEST(ResultScreens, LongestStandardLineRunsFromColumn10To67) {
+  const Shown r = show("\r", [](Context& c) { show_result_screen(c, Standard, 117.5, 35.0); });
+  const test::RenderedScreen screen(r.output);
+  EXPECT_EQ(screen.text_at(10, 10, 1), " ");
+  EXPECT_FALSE(screen.looks_empty(10, 11));
+  EXPECT_FALSE(screen.looks_empty(10, 67));  // the second half of the closing "。"
+  for (int col = 68; col <= 80; ++col) EXPECT_TRUE(screen.looks_empty(10, col)) << col;
+  EXPECT_NE(screen.row_text(10).find("117.5 cm"), std::string::npos);
+  EXPECT_NE(screen.row_text(10).find(" 35.0kg"), std::string::npos);
 }
 
 }  // namespace

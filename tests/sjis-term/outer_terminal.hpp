@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "codec/utf8.hpp"
+#include "support/pty.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace sjis_term::test {
 
@@ -41,47 +43,17 @@ class OuterTerminal {
   // the NAME=value settings of env.
   explicit OuterTerminal(std::vector<std::string> argv, Reports reports = Reports::Answer,
                          int rows = 24, int cols = 80, std::vector<std::string> env = {})
-      : reports_(reports), rows_(rows), cols_(cols) {
-    vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.bell = [](void* self) {
-      ++static_cast<OuterTerminal*>(self)->bells_;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    vterm_output_set_callback(vt_, &OuterTerminal::answer, this);
-
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const std::string slave_name = ptsname(master_);
-    slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(cols);
-    ioctl(master_, TIOCSWINSZ, &size);
-    tcgetattr(slave_, &initial_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int tty = open(slave_name.c_str(), O_RDWR);
-      ioctl(tty, TIOCSCTTY, 0);
-      dup2(tty, 0);
-      dup2(tty, 1);
-      dup2(tty, 2);
+      : reports_(reports), screen_(rows, cols) {
+    screen_.on_answer([this](std::string_view bytes) { answer(bytes); });
+    pty_ = yoji::test::open_pty(rows, cols);
+    if (!pty_.ok()) return;
+    pid_ = yoji::test::start_on_pty(pty_, std::move(argv), true, std::move(env), [] {
       setenv("LANG", "C.UTF-8", 1);
       setenv("TERM", "xterm", 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
       unsetenv("SJIS_TERM");
-      for (auto& e : env) putenv(e.data());
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
+    });
   }
   OuterTerminal(const OuterTerminal&) = delete;
   OuterTerminal& operator=(const OuterTerminal&) = delete;
@@ -90,66 +62,38 @@ class OuterTerminal {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-    vterm_free(vt_);
+    yoji::test::close_pty(pty_);
   }
 
   bool started() const { return pid_ > 0; }
 
   // Writes bytes to the terminal as if typed.
-  void type(std::string_view bytes) { write_all(bytes); }
+  void type(std::string_view bytes) { yoji::test::write_all(pty_.master, bytes); }
 
   // Sends signal_number to the command.
   void signal(int signal_number) { kill(pid_, signal_number); }
 
   // Changes the terminal's size, as a user resizing the window.
   void resize(int rows, int cols) {
-    rows_ = rows;
-    cols_ = cols;
-    vterm_set_size(vt_, rows, cols);
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(cols);
-    ioctl(master_, TIOCSWINSZ, &size);
+    screen_.resize(rows, cols);
+    yoji::test::set_window_size(pty_.master, rows, cols);
   }
 
   // Returns the text shown in cells columns from (row, col), both from 1: a
   // blank for an empty cell, a double-width character once for its two cells.
-  std::string text_at(int row, int col, int cells) const {
-    std::string text;
-    for (int c = col; c < col + cells && c <= cols_; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{row - 1, c - 1}, &cell);
-      if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;  // second half of a wide one
-      if (cell.chars[0] == 0) {
-        text.push_back(' ');
-        continue;
-      }
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        text += yoji::sjis::utf8(cell.chars[i]);
-      }
-    }
-    return text;
-  }
-  std::string row_text(int row) const { return text_at(row, 1, cols_); }
+  std::string text_at(int row, int col, int cells) const { return screen_.text_at(row, col, cells); }
+  std::string row_text(int row) const { return screen_.row_text(row); }
 
   // Returns true when some row shows text.
-  bool shows(std::string_view text) const {
-    for (int r = 1; r <= rows_; ++r) {
-      if (row_text(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  bool shows(std::string_view text) const { return screen_.shows(text); }
+
+  // Returns the screen as the user sees it, attributes included.
+  const yoji::test::VtermScreen& screen() const { return screen_; }
 
   // Returns the cursor as (row, column), both from 1.
-  std::pair<int, int> cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return {pos.row + 1, pos.col + 1};
-  }
+  std::pair<int, int> cursor() const { return screen_.cursor(); }
 
-  int bells() const { return bells_; }
+  int bells() const { return screen_.bells(); }
   // Returns every byte the terminal has received.
   const std::string& received() const { return received_; }
 
@@ -194,10 +138,10 @@ class OuterTerminal {
   // Returns the terminal's modes now, and as they were before the command started.
   struct termios modes() const {
     struct termios t {};
-    tcgetattr(slave_, &t);
+    tcgetattr(pty_.slave, &t);
     return t;
   }
-  const struct termios& initial_modes() const { return initial_; }
+  const struct termios& initial_modes() const { return pty_.initial; }
 
   // Returns the columns text takes on this terminal: two for a CJK character
   // (U+1100 and up), one for anything else.
@@ -225,71 +169,35 @@ class OuterTerminal {
   }
 
   // What libvterm sends back to the command: the cursor-position reports.
-  static void answer(const char* s, std::size_t len, void* user) {
-    auto* self = static_cast<OuterTerminal*>(user);
-    switch (self->reports_) {
+  void answer(std::string_view bytes) {
+    switch (reports_) {
       case Reports::Answer:
-        self->write_all(std::string_view(s, len));
+        yoji::test::write_all(pty_.master, bytes);
         break;
       case Reports::AnswerWide:
         // One cell further than libvterm counted the star.
-        self->write_all("\x1b[1;3R");
+        yoji::test::write_all(pty_.master, "\x1b[1;3R");
         break;
       case Reports::Ignore:
         break;
     }
   }
 
-  void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
   // Feeds what output is ready within timeout_ms to the screen; false when none came.
   bool pump(int timeout_ms) {
-    struct pollfd p {
-      master_, POLLIN, 0
-    };
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    received_.append(buffer, static_cast<std::size_t>(n));
-    // libvterm loses a UTF-8 character split between two writes: a split
-    // one waits for the rest of its bytes.
-    const std::size_t end = complete_utf8_end(received_);
-    vterm_input_write(vt_, received_.data() + fed_, end - fed_);
-    fed_ = end;
+    std::string chunk;
+    if (yoji::test::read_ready(pty_.master, timeout_ms, chunk) != yoji::test::Ready::Data)
+      return false;
+    received_ += chunk;
+    screen_.feed(chunk);
     return true;
   }
 
-  // Returns where the last complete UTF-8 character of bytes ends.
-  static std::size_t complete_utf8_end(std::string_view bytes) {
-    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-      const auto b = static_cast<std::uint8_t>(bytes[bytes.size() - back]);
-      if ((b & 0xC0) == 0x80) continue;  // a continuation byte
-      const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      return length > back ? bytes.size() - back : bytes.size();
-    }
-    return bytes.size();
-  }
-
   Reports reports_;
-  int rows_;
-  int cols_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  int bells_ = 0;
+  yoji::test::VtermScreen screen_;
+  yoji::test::PtyPair pty_;
   std::string received_;
-  std::size_t fed_ = 0;  // bytes of received_ fed to libvterm
-  int master_ = -1;
-  int slave_ = -1;
   pid_t pid_ = -1;
-  struct termios initial_ {};
   std::optional<int> status_;
 };
 

@@ -5,8 +5,11 @@
 // step. The browser test drives the page through the same steps to the same
 // files, so the page and the terminal agree.
 //
-// YOJI_WRITE_SCREENS=1 writes the screens instead, each once the program has
-// been quiet for a while; for new steps, and to be read before committing.
+// YOJI_WRITE_SCREENS=1 writes the screens of tests/screens/echoed/ (a key
+// echoed as on a terminal: no piped session records them) instead of
+// checking them, each once the program has been quiet for a while; for new
+// steps, and to be read before committing. The other screens are recorded
+// from sessions (tests/sessions/README.md).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "outer_terminal.hpp"
+#include "sjis-term/outer_terminal.hpp"
 
 namespace {
 
@@ -90,7 +93,7 @@ void run(const std::string& name) {
   for (const auto& step : steps) {
     SCOPED_TRACE("the screen " + step.screen + " after the keys of its step");
     for (const auto& key : step.keys) t.type(key_bytes(key));
-    if (write) {
+    if (write && step.screen.rfind("echoed/", 0) == 0) {
       // Quiet for half a second: the screen is complete.
       std::string before;
       do {

@@ -86,7 +86,7 @@ test('a full run on the keyboard shows the expected screens, and the page starts
     const bells = await page.evaluate(() => window.yoji.bells());
     for (const key of step.keys) await page.keyboard.press(key);
     await expectScreen(page, step.screen);
-    if (step.screen === 'sex-question' && i > 1) {
+    if (step.screen === 'question-sex' && i > 1) {
       // The wrong answer: the field blanked, and the bell.
       assert.ok(await page.evaluate(() => window.yoji.bells()) > bells, 'the bell after a wrong answer');
     }
@@ -128,7 +128,7 @@ test('full-width characters take two cells, and the frame holds its columns', as
   const menuRow = await cells(page, 3);
   assert.deepEqual(menuRow.slice(4, 9), [[' ', 1], ['幼', 2], ['', 0], ['児', 2], ['', 0]]);
   await page.keyboard.press('2');
-  await expectScreen(page, 'sex-question');
+  await expectScreen(page, 'question-sex');
   // The frame: ☆ corners and │ sides in columns 1 and 77, each shown one
   // cell wide and padded with a blank; the line pieces doubled.
   for (let y = 0; y < 23; ++y) {
@@ -146,7 +146,7 @@ test('full-width characters take two cells, and the frame holds its columns', as
 test('a full-width digit from an input method reaches the program as its two Shift-JIS bytes', async () => {
   const { page } = await openPage(browser, pageUrl);
   await page.keyboard.press('2');
-  await expectScreen(page, 'sex-question');
+  await expectScreen(page, 'question-sex');
   // Typed as a Japanese input method types it: composed, then committed.
   const cdp = await page.createCDPSession();
   await cdp.send('Input.imeSetComposition', { text: '２', selectionStart: 1, selectionEnd: 1 });
@@ -156,7 +156,7 @@ test('a full-width digit from an input method reaches the program as its two Shi
   const bells = await page.evaluate(() => window.yoji.bells());
   await page.keyboard.press('Enter');
   // Not a digit of the field: the bell, and the field asked again.
-  await expectScreen(page, 'sex-question');
+  await expectScreen(page, 'question-sex');
   await page.waitForFunction((n) => window.yoji.bells() > n, { timeout: 10000 }, bells);
   await page.close();
 });
@@ -164,7 +164,7 @@ test('a full-width digit from an input method reaches the program as its two Shi
 test('Ctrl-C ends the program; a tap starts it again', async () => {
   const { page } = await openPage(browser, pageUrl);
   await page.keyboard.press('2');
-  await expectScreen(page, 'sex-question');
+  await expectScreen(page, 'question-sex');
   await page.keyboard.down('Control');
   await page.keyboard.press('c');
   await page.keyboard.up('Control');
