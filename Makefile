@@ -1,5 +1,6 @@
-# Wraps the CMake presets. `make` builds, `make run` starts the program,
-# `make test` builds everything (the web page too) and runs every test.
+# Wraps the CMake presets. `make` builds, `make run` builds the program and
+# starts it, `make test` builds everything (the web page too) and runs every
+# test; both install what they need first (tools/install-deps).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
@@ -11,7 +12,11 @@ build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# Only the program and sjis-term, with only what building them needs.
+run:
+	@tools/install-deps --build
+	@cmake --preset release >/dev/null
+	@MAKEFLAGS=--no-print-directory cmake --build --preset release -j $(JOBS) --target yoji-hantei sjis-term
 	@build/bin/sjis-term build/bin/yoji-hantei
 
 deps:
