@@ -1,10 +1,10 @@
 # Wraps the CMake presets. `make` builds, `make run` builds the program and
-# starts it, `make test` builds everything and runs every test; both install
-# what they need first (tools/install-deps).
+# starts it, `make test` builds everything (the web page too) and runs every
+# test; both install what they need first (tools/install-deps).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all build run test deps clang asan install fuzz bench clean windows
+.PHONY: all build run test deps clang asan install fuzz bench clean windows web web-screenshot web-bench
 
 all: build
 
@@ -22,9 +22,10 @@ run:
 deps:
 	tools/install-deps
 
-test: deps build windows
+test: deps build windows web
 	ctest --preset release
 	ctest --preset windows
+	ctest --preset web
 
 clang: deps
 	cmake --preset clang >/dev/null
@@ -43,9 +44,25 @@ fuzz:
 
 bench:
 	bench/run
+	$(MAKE) --no-print-directory web-bench
+
+# The web page, build-web/yoji-hantei.html: the program in WebAssembly
+# (Debian's emscripten, which tools/install-deps web installs).
+web:
+	tools/install-deps web
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# The README's screenshot of a result, web/result.png, from headless Chromium.
+web-screenshot: web
+	node web/screenshot.mjs build-web/yoji-hantei.html web/result.png
+
+# The page's figures against the native program on a pseudo-terminal.
+web-bench: web build
+	node web/bench.mjs build-web/yoji-hantei.html build/bin/yoji-hantei
 
 clean:
-	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench build-windows
+	rm -rf build build-debug build-clang build-gcc build-asan build-fuzz build-bench build-windows build-web
 
 # The Windows edition, cross-built: build-windows/yoji-hantei.exe and
 # build-windows/yoji-hantei-<version>-win64.zip, with its tests (run under
