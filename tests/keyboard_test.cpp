@@ -85,9 +85,10 @@ TEST(FlushKeyboard, DiscardsKeysTypedAheadOnATerminal) {
 }
 
 TEST(Echo, TerminalKeysAreEchoedAsTheConsoleWould) {
-  Fixture f("3\r\x1b\x07\x82\x50", true);
+  Fixture f("3\r\x07\xb1\x82\x50\x1b[A", true);
   for (int i = 0; i < 6; ++i) f.keyboard.read_key();
-  EXPECT_EQ(f.output(), "3\r\x82\x50");  // control bytes other than Return are not echoed
+  // Printable characters and Return; no control byte, sequence or double-byte key.
+  EXPECT_EQ(f.output(), "3\r\xb1");
 }
 
 TEST(Echo, TheLineEditorEchoesAndErases) {

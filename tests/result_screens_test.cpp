@@ -94,7 +94,7 @@ TEST(ShowResultScreen, LongestStandardLineEndsInColumn67) {
 TEST(WaitForReturnKey, WritesThePromptAgainForEveryOtherKey) {
   // A full-width character is two keys.
   const Shown r =
-      show("a\x82\x60\n\r1", [](Context& context) { wait_for_return_key(context); });
+      show("a\x82\x60\t\r1", [](Context& context) { wait_for_return_key(context); });
   EXPECT_EQ(r.output, kPrompt + kPrompt + kPrompt + kPrompt + kPrompt);
   EXPECT_EQ(r.rest, "1");
 }
