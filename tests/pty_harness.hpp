@@ -31,6 +31,7 @@ class PtyProgram {
     Controlling,     // its controlling terminal: Ctrl-C signals, a hang-up sends SIGHUP
     NotControlling,  // only its standard streams: a hang-up is only the end of input
     JobControl,      // a foreground job under a session leader, as from a shell: Ctrl-Z stops it
+    Shell,           // as JobControl, and the shell takes the terminal back when the job stops
   };
 
   // Starts argv on a new 80x24 pseudo-terminal.
@@ -49,14 +50,19 @@ class PtyProgram {
       close(pid_pipe[0]);
       setsid();
       if (session != Session::NotControlling) ioctl(slave_, TIOCSCTTY, 0);
-      if (session == Session::JobControl) {
+      if (session == Session::JobControl || session == Session::Shell) {
         // This process stands for the shell; the program runs as its foreground job.
         const pid_t job = fork();
         if (job > 0) {
           close(pid_pipe[1]);
           ::signal(SIGHUP, SIG_IGN);
           int status = 0;
-          while (waitpid(job, &status, 0) < 0) {
+          for (;;) {
+            if (waitpid(job, &status, session == Session::Shell ? WUNTRACED : 0) < 0) continue;
+            if (!WIFSTOPPED(status)) break;
+            // The job has stopped: the shell takes the terminal back.
+            ::signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(slave_, getpgrp());
           }
           if (WIFSIGNALED(status)) {
             ::signal(WTERMSIG(status), SIG_DFL);
@@ -171,6 +177,9 @@ class PtyProgram {
       }
     }
   }
+
+  // Returns the terminal's foreground process group.
+  pid_t foreground_group() const { return tcgetpgrp(master_); }
 
   // Closes the terminal's master side: the program's terminal hangs up.
   void hang_up() {
