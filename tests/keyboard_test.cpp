@@ -70,6 +70,25 @@ TEST(ReadKey, ReadsEveryByteAsAKey) {
   EXPECT_EQ(f.output(), "");
 }
 
+TEST(ReadKey, ALoneLfFromAPipeIsReturn) {
+  // Not the LF of a CR LF, nor an LF left in the input buffer.
+  Fixture f("\na\n\r\n\n1.5x\r");
+  for (int expected : {13, 0x61, 13, 13, 10, 13}) EXPECT_EQ(f.keyboard.read_key(), expected);
+  EXPECT_EQ(f.keyboard.read_line(3), "1.5");
+  for (int expected : {0x78, 13, 10}) EXPECT_EQ(f.keyboard.read_key(), expected);
+  EXPECT_THROW(f.keyboard.read_key(), EndOfInput);
+}
+
+TEST(ReadKey, OnATerminalASequenceOrADoubleByteCharacterIsOneKey) {
+  // Each key gives its first byte: F5, Up, SS3 F1, a full-width 1, Alt-x, then plain keys.
+  Fixture f("\x1b[15~\x1b[A\x1bOP\x82\x50\x1bx1\x82\r", true);
+  for (int expected : {0x1B, 0x1B, 0x1B, 0x82, 0x1B, 0x31, 0x82, 13}) {
+    EXPECT_EQ(f.keyboard.read_key(), expected);
+  }
+  EXPECT_THROW(f.keyboard.read_key(), EndOfInput);
+  EXPECT_EQ(f.output(), "1\r");
+}
+
 TEST(FlushKeyboard, EmptiesTheBufferButKeepsScriptedKeys) {
   Fixture f("1 x\r2");
   EXPECT_EQ(f.keyboard.read_line(2), "1 ");

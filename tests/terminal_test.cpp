@@ -53,6 +53,25 @@ TEST(Terminal, TheProgramEchoesTheKeyAtTheCursor) {
   program.wait_exit();
 }
 
+TEST(Terminal, AFunctionKeyOrADoubleByteCharacterIsOneWrongKeyWithoutEcho) {
+  for (std::string key : {"\x1b[15~", "\x1b[2~", "\x1b[A", "\x1b[24~", "\x82\x50"}) {
+    SCOPED_TRACE(key);
+    PtyProgram program({YOJI_PROGRAM});
+    ASSERT_TRUE(program.wait_for(kPrompt));
+    program.send(key);
+    // One bell and the menu drawn again; then "x" marks where the key's effects end.
+    ASSERT_TRUE(program.wait_for(kPrompt + "\x07\x1b[2J"));
+    const std::size_t redrawn = program.output().find(kPrompt + "\x07") + kPrompt.size();
+    ASSERT_TRUE(program.wait_for(kPrompt, redrawn));
+    program.send("x");
+    ASSERT_TRUE(program.wait_for(kPrompt + "x\x07", redrawn));
+    ASSERT_TRUE(program.wait_for(kPrompt, program.output().find(kPrompt + "x\x07", redrawn) + 1));
+    EXPECT_EQ(program.count("\x07"), 2u);
+    program.send("\x03");
+    program.wait_exit();
+  }
+}
+
 TEST(Terminal, CtrlCEndsWithZeroRestoresAndWritesNothingMore) {
   PtyProgram program({YOJI_PROGRAM});
   ASSERT_TRUE(program.wait_for(kPrompt));
