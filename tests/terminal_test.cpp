@@ -207,6 +207,8 @@ class PipedProgram {
   }
 
   const std::string& output() const { return output_; }
+  // Returns how many bytes the pipe holds at most.
+  int capacity() const { return fcntl(out_, F_GETPIPE_SZ); }
 
  private:
   bool ended() {
@@ -269,7 +271,9 @@ TEST(Descriptors, ANonBlockingOutputLosesNoByte) {
   ASSERT_GE(in, 0);
   PipedProgram program(in, true);
   close(in);
-  ASSERT_TRUE(program.wait_unread(60 * 1024));
+  // Full: every page of the pipe taken, all but the last one whole.
+  const int page = 4096;
+  ASSERT_TRUE(program.wait_unread(program.capacity() > page ? program.capacity() - page : 1));
   EXPECT_EQ(program.wait_exit(), 0);
   const std::string expected = test::run_keys(keys).output;
   ASSERT_GT(expected.size(), 128u * 1024);
