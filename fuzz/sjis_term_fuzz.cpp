@@ -1,27 +1,38 @@
-// Fuzzes sjis-term's two converters with arbitrary bytes, each fed whole, one
-// byte per read, and (up to kSplitAll bytes) in two reads split at every
-// position: how the bytes are split must never change the result.
+// Fuzzes sjis-term's two converters, the codec's screen decoder and keyboard
+// encoder, with arbitrary bytes, each fed whole, one byte per read, and (up
+// to kSplitAll bytes) in two reads split at every position: how the bytes are
+// split must never change the result.
 //
-// Program to terminal: the output is well-formed UTF-8, and text of
-// printable bytes and whole pairs takes as many terminal cells as the program
-// gives it columns (on a narrow terminal, where the C library's widths hold).
+// Program to terminal: the output fits the room the decoder asks for, it is
+// well-formed UTF-8 (and as UTF-16 it holds no replacement character), and
+// text of printable bytes and whole pairs takes as many terminal cells as the
+// program gives it columns (on a narrow terminal, where the C library's
+// widths hold).
 // Keyboard to program: the output is Shift-JIS the program can read, and
 // every byte below 0x80 (keys, control bytes, escape sequences) gets through
 // in order, whatever broken UTF-8 stands around it; the only other bytes
-// below 0x80 are the single-byte forms of ¥ and ‾.
+// below 0x80 are the single-byte forms of ¥ and ‾. The output fits the room
+// the encoder asks for.
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "convert.hpp"
+#include "codec/cp932.hpp"
+#include "codec/keyboard_encoder.hpp"
+#include "codec/screen_decoder.hpp"
+#include "codec/utf16.hpp"
+#include "cursor_report.hpp"
 
 namespace {
 
-using sjis_term::Ambiguous;
+using yoji::sjis::Ambiguous;
+using yoji::sjis::KeyboardEncoder;
+using yoji::sjis::ScreenDecoder;
 
 // Inputs up to this length are also split in two at every position.
 constexpr std::size_t kSplitAll = 64;
@@ -33,16 +44,20 @@ void check(bool holds, const char* what) {
   }
 }
 
+// Decodes into a buffer of exactly the room the decoder asks for, where the
+// address sanitizer sees a byte written past it.
 std::string screen(std::string_view bytes, Ambiguous ambiguous) {
-  sjis_term::ScreenDecoder decoder(ambiguous);
-  std::string out;
-  decoder.feed(bytes, out);
-  decoder.finish(out);
-  return out;
+  ScreenDecoder decoder(ambiguous);
+  const std::size_t room = ScreenDecoder::max_output(bytes.size());
+  const auto out = std::make_unique<char[]>(room);
+  std::size_t n = decoder.decode(bytes, out.get());
+  n += decoder.finish(out.get() + n);
+  check(n <= room, "the screen fits its room");
+  return std::string(out.get(), n);
 }
 
 std::string screen_split(std::string_view bytes, std::size_t at, Ambiguous ambiguous) {
-  sjis_term::ScreenDecoder decoder(ambiguous);
+  ScreenDecoder decoder(ambiguous);
   std::string out;
   decoder.feed(bytes.substr(0, at), out);
   decoder.feed(bytes.substr(at), out);
@@ -51,22 +66,25 @@ std::string screen_split(std::string_view bytes, std::size_t at, Ambiguous ambig
 }
 
 std::string screen_bytewise(std::string_view bytes, Ambiguous ambiguous) {
-  sjis_term::ScreenDecoder decoder(ambiguous);
+  ScreenDecoder decoder(ambiguous);
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) decoder.feed(bytes.substr(i, 1), out);
   decoder.finish(out);
   return out;
 }
 
+// Encodes into a buffer of exactly the room the encoder asks for.
 std::string keyboard(std::string_view bytes) {
-  sjis_term::KeyboardEncoder encoder;
-  std::string out;
-  encoder.feed(bytes, out);
-  return out;
+  KeyboardEncoder encoder;
+  const std::size_t room = KeyboardEncoder::max_output(bytes.size());
+  const auto out = std::make_unique<char[]>(room);
+  const std::size_t n = encoder.encode(bytes, out.get());
+  check(n <= room, "the keys fit their room");
+  return std::string(out.get(), n);
 }
 
 std::string keyboard_split(std::string_view bytes, std::size_t at) {
-  sjis_term::KeyboardEncoder encoder;
+  KeyboardEncoder encoder;
   std::string out;
   encoder.feed(bytes.substr(0, at), out);
   encoder.feed(bytes.substr(at), out);
@@ -74,7 +92,7 @@ std::string keyboard_split(std::string_view bytes, std::size_t at) {
 }
 
 std::string keyboard_bytewise(std::string_view bytes) {
-  sjis_term::KeyboardEncoder encoder;
+  KeyboardEncoder encoder;
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) encoder.feed(bytes.substr(i, 1), out);
   return out;
@@ -90,6 +108,17 @@ bool is_well_formed(std::string_view utf8) {
     utf8.remove_prefix(n == 0 ? 1 : n);
   }
   return true;
+}
+
+// Returns true when the UTF-16 of utf8, split in two reads, holds no U+FFFD.
+bool utf16_is_clean(std::string_view utf8) {
+  yoji::sjis::Utf8ToUtf16 converter;
+  std::u16string units(yoji::sjis::Utf8ToUtf16::max_output(utf8.size()), u'\0');
+  const std::size_t half = utf8.size() / 2;
+  std::size_t n = converter.convert(utf8.substr(0, half), units.data());
+  n += converter.convert(utf8.substr(half), units.data() + n);
+  n += converter.finish(units.data() + n);
+  return units.substr(0, n).find(u'\uFFFD') == std::u16string::npos;
 }
 
 // Returns the terminal cells of UTF-8 text by the C library's widths, or -1
@@ -115,8 +144,8 @@ int columns_of(std::string_view sjis) {
   int columns = 0;
   for (std::size_t i = 0; i < sjis.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(sjis[i]);
-    if (sjis_term::is_lead_byte(b)) {
-      if (i + 1 >= sjis.size() || !sjis_term::is_trail_byte(static_cast<std::uint8_t>(sjis[i + 1])))
+    if (yoji::sjis::is_lead_byte(b)) {
+      if (i + 1 >= sjis.size() || !yoji::sjis::is_trail_byte(static_cast<std::uint8_t>(sjis[i + 1])))
         return -1;
       columns += 2;
       ++i;
@@ -137,6 +166,7 @@ void check_screen(std::string_view bytes) {
       check(screen_split(bytes, at, ambiguous) == whole, "a split read shows the same");
     }
     check(is_well_formed(whole), "the terminal gets well-formed UTF-8");
+    check(utf16_is_clean(whole), "as UTF-16 the screen needs no replacement character");
     if (ambiguous == Ambiguous::Narrow) {
       const int columns = columns_of(bytes);
       if (columns >= 0) check(cells_of(whole) == columns, "every column of the program holds");
@@ -157,10 +187,10 @@ void check_keyboard(std::string_view bytes) {
   std::size_t matched = 0;  // bytes of ascii_in found in the output so far
   for (std::size_t i = 0; i < whole.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(whole[i]);
-    if (sjis_term::is_lead_byte(b)) {
+    if (yoji::sjis::is_lead_byte(b)) {
       check(i + 1 < whole.size(), "a pair is sent whole");
       const auto trail = static_cast<std::uint8_t>(whole[i + 1]);
-      check(sjis_term::decode_pair(b, trail).has_value(), "a pair sent is one CP932 defines");
+      check(yoji::sjis::decode_pair(b, trail).has_value(), "a pair sent is one CP932 defines");
       ++i;
     } else if (b < 0x80) {
       if (matched < ascii_in.size() && whole[i] == ascii_in[matched]) {

@@ -80,7 +80,7 @@ struct Fixture {
 
 // The bytes of one attempt at a field: blank, bell, the entry sequences around the line.
 std::string attempt(const std::string& at, int width) {
-  return E + "[" + at + "H" + std::string(width, ' ') + E + "[" + at + "H\x07" + E + "[?25h\n" +
+  return E + "[" + at + "H" + std::string(static_cast<std::size_t>(width), ' ') + E + "[" + at + "H\x07" + E + "[?25h\n" +
          E + "[4l";
 }
 

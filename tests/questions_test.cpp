@@ -25,7 +25,7 @@ std::string cursor(int row, int column) {
 
 // One attempt of a field, from its blanks to the end of the typed line.
 std::string attempt(int row, int column, int width) {
-  return cursor(row, column) + std::string(width, ' ') + cursor(row, column) +
+  return cursor(row, column) + std::string(static_cast<std::size_t>(width), ' ') + cursor(row, column) +
          "\a\x1b[?25h\n\x1b[4l";
 }
 

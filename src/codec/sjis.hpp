@@ -1,82 +1,70 @@
 // Compile-time conversion of the program's texts from UTF-8 source to
-// Shift-JIS (code page 932, the mapping of Japanese PCs).
+// Shift-JIS (code page 932, the mapping of Japanese PCs), through the
+// codec's one encoding table (cp932.hpp).
 //
 //   constexpr std::string_view title = sj<u8"幼児の">;
 //
 // gives the CP932 bytes of the literal; a character outside CP932 is a
 // compile error. (A variable template rather than a literal operator:
-// clang 14 crashes on class-type literal operators in some contexts.) Bytes that CP932 does not define are written as explicit
-// byte strings where they are used, never through this literal.
+// clang 14 crashes on class-type literal operators in some contexts.) Bytes
+// that CP932 does not define are written as explicit byte strings where they
+// are used, never through this literal.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "cp932.hpp"
+#include "utf8.hpp"
+
 namespace yoji::sjis {
 
-struct CodePair {
-  char32_t unicode;
-  std::uint16_t cp932;
-};
-
-// Every double-byte code of CP932, keyed by Unicode code point.
-inline constexpr CodePair kTable[] = {
-#include "cp932_table.inc"
-};
-
-// Returns the UTF-8 sequence length for lead byte b; 0 for a byte that cannot lead.
-constexpr std::size_t utf8_length(char8_t b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  if ((b & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
-// Returns the code point of the sequence at s[i]; assumes valid UTF-8 of length n.
-constexpr char32_t utf8_decode(const char8_t* s, std::size_t i, std::size_t n) {
-  if (n == 1) return s[i];
-  char32_t c = s[i] & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((s[i + k] & 0xC0) != 0x80) throw "malformed UTF-8 in a text";
-    c = (c << 6) | (s[i + k] & 0x3F);
-  }
-  return c;
+// Stops the conversion of a text that CP932 cannot hold: while compiling, as
+// a call that no constant expression may make, the compile error; at run
+// time by throwing what, or where exceptions are off, by ending the program.
+[[noreturn]] inline void refuse(const char* what) {
+#if defined(__cpp_exceptions)
+  throw what;
+#else
+  static_cast<void>(what);
+  std::abort();
+#endif
 }
 
 // Returns the CP932 code of c: one byte (< 0x100) or a double-byte code.
+// Refuses a character CP932 does not hold, and the two whose CP932 byte is
+// that of another ASCII character (¥ is 0x5C, ‾ is 0x7E), which
+// would not show as written.
 constexpr std::uint16_t to_cp932(char32_t c) {
-  if (c < 0x80) return static_cast<std::uint16_t>(c);
-  if (c >= 0xFF61 && c <= 0xFF9F) return static_cast<std::uint16_t>(c - 0xFF61 + 0xA1);
-  std::size_t lo = 0, hi = std::size(kTable);
-  while (lo < hi) {
-    std::size_t mid = (lo + hi) / 2;
-    if (kTable[mid].unicode < c) lo = mid + 1;
-    else hi = mid;
-  }
-  if (lo == std::size(kTable) || kTable[lo].unicode != c) throw "character not in CP932";
-  return kTable[lo].cp932;
+  const auto code = encode_char(c);
+  if (!code) refuse("character not in CP932");
+  if (*code < 0x80 && *code != c) refuse("character shown as another in CP932");
+  return *code;
 }
 
 // Writes the CP932 bytes of UTF-8 text to out, unless out is null; returns
-// their count. Throws a const char* for text that CP932 cannot hold.
+// their count. Refuses text that CP932 cannot hold (throwing a const char*
+// where exceptions are on).
 constexpr std::size_t convert(std::u8string_view text, char* out) {
   std::size_t o = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = utf8_length(text[i]);
-    if (n == 0 || i + n > text.size()) throw "malformed UTF-8 in a text";
-    const std::uint16_t code = to_cp932(utf8_decode(text.data(), i, n));
+  Utf8Decoder decoder;
+  for (const char8_t b : text) {
+    const Utf8Step step = decoder.feed(static_cast<std::uint8_t>(b));
+    if (step.malformed != 0) refuse("malformed UTF-8 in a text");
+    if (!step.complete) continue;
+    const std::uint16_t code = to_cp932(step.character);
     if (code > 0xFF) {
       if (out) out[o] = static_cast<char>(code >> 8);
       ++o;
     }
     if (out) out[o] = static_cast<char>(code & 0xFF);
     ++o;
-    i += n;
   }
+  if (decoder.holding()) refuse("malformed UTF-8 in a text");
   return o;
 }
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.hpp"
+#include "codec/utf8.hpp"
 
 namespace sjis_term::test {
 
@@ -127,7 +127,7 @@ class OuterTerminal {
         continue;
       }
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        text += sjis_term::utf8(cell.chars[i]);
+        text += yoji::sjis::utf8(cell.chars[i]);
       }
     }
     return text;
@@ -206,10 +206,10 @@ class OuterTerminal {
     for (std::size_t i = 0; i < text.size();) {
       const auto b = static_cast<std::uint8_t>(text[i]);
       const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t c = n == 1 ? b : b & (0x7F >> n);
+      char32_t c = n == 1 ? b : static_cast<char32_t>(b & (0x7F >> n));
       for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
-        c = (c << 6) | (text[i + k] & 0x3F);
-      width += is_wide(c) ? 2 : 1;
+        c = (c << 6) | static_cast<char32_t>(text[i + k] & 0x3F);
+      width += is_wide(c) ? 2u : 1u;
       i += n;
     }
     return width;

@@ -15,8 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <variant>
+
+#include "codec/keyboard_encoder.hpp"
+#include "codec/screen_decoder.hpp"
+#include "cursor_report.hpp"
 
 #ifndef SJIS_TERM_LIBEXEC_FROM_BIN
 #define SJIS_TERM_LIBEXEC_FROM_BIN "../libexec/yoji-hantei"
@@ -25,6 +30,12 @@
 namespace sjis_term {
 
 namespace {
+
+using yoji::sjis::KeyboardEncoder;
+using yoji::sjis::ScreenDecoder;
+
+// The most the program's side is read at once.
+constexpr std::size_t kReadSize = 65536;
 
 // How long the terminal may take to answer the cursor-position report.
 constexpr int kReportTimeoutMs = 500;
@@ -257,18 +268,23 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
   _exit(exec_failure_code(e));
 }
 
+// Room for the terminal's bytes of one read of the program's.
+struct ScreenBuffer {
+  std::unique_ptr<char[]> bytes{new char[ScreenDecoder::max_output(kReadSize)]};
+};
+
 // Reads what the program wrote and shows it; false once the program's side
 // is closed.
-bool relay_from_program(int master, ScreenDecoder& decoder, RawLog& log, bool& output_ok) {
-  char buffer[65536];
+bool relay_from_program(int master, ScreenDecoder& decoder, ScreenBuffer& screen, RawLog& log,
+                        bool& output_ok) {
+  char buffer[kReadSize];
   const ssize_t n = read(master, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
   const std::string_view bytes(buffer, static_cast<std::size_t>(n));
   log.record("program ", bytes);
-  std::string out;
-  decoder.feed(bytes, out);
-  if (output_ok) output_ok = write_all(STDOUT_FILENO, out);
+  const std::size_t out = decoder.decode(bytes, screen.bytes.get());
+  if (output_ok) output_ok = write_all(STDOUT_FILENO, std::string_view(screen.bytes.get(), out));
   return true;
 }
 
@@ -366,6 +382,7 @@ void suspend(int master) {
 int relay(Program& program, ScreenDecoder& decoder, RawLog& log, std::string_view typed_ahead,
           bool report_may_come_late) {
   KeyboardEncoder encoder;
+  ScreenBuffer screen;
   std::string to_program;
   log.record("keyboard", typed_ahead);
   encoder.feed(typed_ahead, to_program);
@@ -409,7 +426,7 @@ int relay(Program& program, ScreenDecoder& decoder, RawLog& log, std::string_vie
       if (waitpid(program.pid, &s, WNOHANG) == program.pid) status = s;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      program_open = relay_from_program(program.master, decoder, log, output_ok);
+      program_open = relay_from_program(program.master, decoder, screen, log, output_ok);
     }
     if (fds[3].revents & (POLLOUT | POLLERR | POLLHUP)) {
       const ssize_t n = write(program.keys_fd, to_program.data(), to_program.size());
@@ -452,11 +469,10 @@ int relay(Program& program, ScreenDecoder& decoder, RawLog& log, std::string_vie
       program.master, POLLIN, 0
     };
     if (poll(&p, 1, kDrainTimeoutMs) <= 0) break;
-    open = relay_from_program(program.master, decoder, log, output_ok);
+    open = relay_from_program(program.master, decoder, screen, log, output_ok);
   }
-  std::string rest;
-  decoder.finish(rest);
-  if (output_ok) write_all(STDOUT_FILENO, rest);
+  const std::size_t rest = decoder.finish(screen.bytes.get());
+  if (output_ok) write_all(STDOUT_FILENO, std::string_view(screen.bytes.get(), rest));
   if (program.keys_fd >= 0 && program.keys_fd != program.master) close(program.keys_fd);
   close(program.master);
   return status.value_or(1 << 8);
@@ -498,19 +514,18 @@ int run_bridge(const Options& options, const std::vector<std::string>& argv) {
 
 int run_filter(const Options& options) {
   ScreenDecoder decoder(options.ambiguous.value_or(Ambiguous::Narrow));
-  std::string out;
-  char buffer[65536];
+  ScreenBuffer screen;
+  char buffer[kReadSize];
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    out.clear();
-    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), out);
-    if (!write_all(STDOUT_FILENO, out)) return 1;
+    const std::size_t out =
+        decoder.decode(std::string_view(buffer, static_cast<std::size_t>(n)), screen.bytes.get());
+    if (!write_all(STDOUT_FILENO, std::string_view(screen.bytes.get(), out))) return 1;
   }
-  out.clear();
-  decoder.finish(out);
-  return write_all(STDOUT_FILENO, out) ? 0 : 1;
+  const std::size_t out = decoder.finish(screen.bytes.get());
+  return write_all(STDOUT_FILENO, std::string_view(screen.bytes.get(), out)) ? 0 : 1;
 }
 
 int run_directly(const std::vector<std::string>& argv) {

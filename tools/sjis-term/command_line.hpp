@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.hpp"
+#include "codec/screen_decoder.hpp"
 
 namespace sjis_term {
+
+using yoji::sjis::Ambiguous;
 
 struct Options {
   std::optional<Ambiguous> ambiguous;  // --ambiguous=narrow|wide; unset: ask the terminal

@@ -1,0 +1,32 @@
+// The terminal's answer to sjis-term's width probe: a cursor-position report
+// among the keys, and what it tells of ambiguous-width characters.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "codec/screen_decoder.hpp"
+
+namespace sjis_term {
+
+using yoji::sjis::Ambiguous;
+
+// A cursor-position report (ESC [ row ; column R) found in terminal input.
+struct CursorReport {
+  std::size_t start;   // offset of its ESC
+  std::size_t length;  // bytes it takes
+  int row;
+  int column;
+};
+
+// Returns the first complete cursor-position report in bytes, or nullopt.
+std::optional<CursorReport> find_cursor_report(std::string_view bytes);
+
+// Returns how the terminal shows ambiguous characters, given the column the
+// cursor reached after one ambiguous character written at column 1.
+constexpr Ambiguous ambiguous_from_column(int column) {
+  return column >= 3 ? Ambiguous::Wide : Ambiguous::Narrow;
+}
+
+}  // namespace sjis_term
