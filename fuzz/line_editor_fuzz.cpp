@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/keyboard.hpp"
-#include "terminal/console.hpp"
 #include "support/string_io.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/line_editor.hpp"
 
@@ -257,7 +257,8 @@ void check_read_key(std::string_view bytes) {
     for (;; ++read) {
       const std::uint8_t b = keyboard.read_key();
       check(read < first_bytes.size(), "read_key gives no key that the decoder does not");
-      check(b == static_cast<std::uint8_t>(first_bytes[read]), "read_key gives the key's first byte");
+      check(b == static_cast<std::uint8_t>(first_bytes[read]),
+            "read_key gives the key's first byte");
       if (keys[read].kind == KeyKind::Char) expected_echo.push_back(static_cast<char>(b));
       if (b == 0x0D) expected_echo.push_back('\r');
     }

@@ -141,8 +141,8 @@ void check_row(const Row& row) {
   if (row.message) {
     // The one line on standard error, after everything the program drew here.
     const std::string line = kWriteError + std::string(row.message) + "\r\n";
+    EXPECT_TRUE(program.wait_for(line)) << program.output();
     const std::string& output = program.output();
-    EXPECT_TRUE(output.ends_with(line)) << output;
     EXPECT_EQ(output.find(kWriteError), output.size() - line.size());
   } else if (screen_here) {
     EXPECT_EQ(program.output().find(kWriteError), std::string::npos);

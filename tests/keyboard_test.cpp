@@ -59,13 +59,16 @@ TEST(ReadLine, EndsAtCrLfOrCrLf) {
 }
 
 TEST(ReadLine, EditsTheLineBeforeItEnds) {
-  Fixture f("7\x82\x50\x08" "1\x1b[D0\x1b[C.5\r");
+  Fixture f(
+      "7\x82\x50\x08"
+      "1\x1b[D0\x1b[C.5\r");
   EXPECT_EQ(f.keyboard.read_line(0), "70.5");
 }
 
 TEST(ReadKey, ReadsEveryByteAsAKey) {
   Fixture f("1\x1b[D\x82\x50");
-  for (int expected : {0x31, 0x1B, 0x5B, 0x44, 0x82, 0x50}) EXPECT_EQ(f.keyboard.read_key(), expected);
+  for (int expected : {0x31, 0x1B, 0x5B, 0x44, 0x82, 0x50})
+    EXPECT_EQ(f.keyboard.read_key(), expected);
   EXPECT_THROW(f.keyboard.read_key(), EndOfInput);
   EXPECT_EQ(f.output(), "");
 }
@@ -111,9 +114,15 @@ TEST(Echo, TerminalKeysAreEchoedAsTheConsoleWould) {
 }
 
 TEST(Echo, TheLineEditorEchoesAndErases) {
-  Fixture f("1\x82\x50\x08" "2\x1b[D\x1b[A3\r", true);
+  Fixture f(
+      "1\x82\x50\x08"
+      "2\x1b[D\x1b[A3\r",
+      true);
   EXPECT_EQ(f.keyboard.read_line(0), "13");
-  EXPECT_EQ(f.output(), "1\x82\x50\x08 \x08\x08 \x08" "2\x08 \x08" "3\r\n");
+  EXPECT_EQ(f.output(),
+            "1\x82\x50\x08 \x08\x08 \x08"
+            "2\x08 \x08"
+            "3\r\n");
 }
 
 TEST(Echo, ALineTooLongRingsTheBell) {

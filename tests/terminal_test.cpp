@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "pty_harness.hpp"
-#include "program_harness.hpp"
 #include "codec/sjis.hpp"
+#include "program_harness.hpp"
+#include "pty_harness.hpp"
 
 namespace yoji {
 namespace {
@@ -186,7 +186,7 @@ class PipedProgram {
       ioctl(out_, FIONREAD, &unread);
       if (unread >= n || ended()) return true;
       if (std::chrono::steady_clock::now() >= end) return false;
-      struct timespec pause {0, 1'000'000};
+      timespec pause{0, 1'000'000};
       nanosleep(&pause, nullptr);
     }
   }
@@ -199,7 +199,7 @@ class PipedProgram {
     }
     while (!ended()) {
       if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-      struct timespec pause {0, 1'000'000};
+      timespec pause{0, 1'000'000};
       nanosleep(&pause, nullptr);
     }
     if (!WIFEXITED(*status_)) return std::nullopt;
@@ -219,10 +219,10 @@ class PipedProgram {
 
   // Reads what comes before end; false once the output has ended or end has passed.
   bool read_some(std::chrono::steady_clock::time_point end) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    struct pollfd p {out_, POLLIN, 0};
+    pollfd p{out_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
     char buffer[65536];
     const ssize_t n = read(out_, buffer, sizeof buffer);

@@ -62,7 +62,7 @@ class Keyboard {
   std::string pending_;  // bytes read from the source that make no whole key yet
   std::string buffer_;
   std::size_t taken_ = 0;
-  bool skip_lf_ = false;  // a line ended at CR: an LF right after it belongs to it
+  bool skip_lf_ = false;        // a line ended at CR: an LF right after it belongs to it
   std::uint8_t last_byte_ = 0;  // the last byte read from the source
 };
 

@@ -10,7 +10,9 @@ DecodedKey complete(KeyKind kind, std::size_t length, std::uint8_t b0 = 0, std::
   return {DecodedKey::Status::Complete, Key{kind, {b0, b1}}, length};
 }
 
-constexpr bool is_final(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool is_final(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
 
 // Returns the key of a sequence whose parameters start at bytes[start]: each
 // byte passing is_parameter, then a final byte. A byte that is neither breaks
@@ -35,7 +37,8 @@ DecodedKey decode_sequence(std::string_view bytes, bool at_end, std::size_t star
 // Decodes an escape sequence at the front of bytes (bytes[0] is ESC).
 DecodedKey decode_escape(std::string_view bytes, bool at_end) {
   if (bytes.size() < 2) {
-    return at_end ? complete(KeyKind::Ignored, 1) : DecodedKey{DecodedKey::Status::Incomplete, {}, 0};
+    return at_end ? complete(KeyKind::Ignored, 1)
+                  : DecodedKey{DecodedKey::Status::Incomplete, {}, 0};
   }
   const auto second = static_cast<std::uint8_t>(bytes[1]);
   if (second == '[') {
@@ -49,7 +52,7 @@ DecodedKey decode_escape(std::string_view bytes, bool at_end) {
     return decode_sequence(bytes, at_end, 2, [](std::uint8_t b) { return b >= 0x30 && b <= 0x3F; });
   }
   if (second == kEsc) return complete(KeyKind::Ignored, 1);  // a lone Escape, then another key
-  return complete(KeyKind::Ignored, 2);                       // Alt and a key
+  return complete(KeyKind::Ignored, 2);                      // Alt and a key
 }
 
 }  // namespace
@@ -63,7 +66,8 @@ DecodedKey decode_key(std::string_view bytes, bool at_end) {
   if (b < 0x20) return complete(KeyKind::Ignored, 1);
   if (is_sjis_lead(b)) {
     if (bytes.size() < 2) {
-      return at_end ? complete(KeyKind::Ignored, 1) : DecodedKey{DecodedKey::Status::Incomplete, {}, 0};
+      return at_end ? complete(KeyKind::Ignored, 1)
+                    : DecodedKey{DecodedKey::Status::Incomplete, {}, 0};
     }
     const auto trail = static_cast<std::uint8_t>(bytes[1]);
     if (is_sjis_trail(trail)) return complete(KeyKind::DoubleByte, 2, b, trail);

@@ -63,10 +63,12 @@ void restore_and_raise_default(int signal_number) {
 
 // Every signal whose default action ends the process, but Ctrl-C: restore,
 // then end as the signal would.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGABRT, SIGALRM,
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGABRT,   SIGALRM,
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
-void on_terminate(int signal_number) { restore_and_raise_default(signal_number); }
+void on_terminate(int signal_number) {
+  restore_and_raise_default(signal_number);
+}
 
 // Ctrl-Z: restore and stop; raw mode again when continued. Continued in the
 // background, setting raw mode stops the program again until it is in the
@@ -79,7 +81,9 @@ void on_stop(int signal_number) {
   errno = saved_errno;
 }
 
-void restore_at_exit() { restore_terminal(); }
+void restore_at_exit() {
+  restore_terminal();
+}
 
 }  // namespace
 
@@ -120,7 +124,7 @@ namespace {
 // limit) passed first, below 0 on an error.
 int wait_ready(int fd, short events, int timeout_ms) {
   for (;;) {
-    struct pollfd p {fd, events, 0};
+    pollfd p{fd, events, 0};
     const int ready = poll(&p, 1, timeout_ms);
     if (ready >= 0 || errno != EINTR) return ready;
   }
@@ -132,7 +136,8 @@ FdInputSource::FdInputSource(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
 
 ReadResult FdInputSource::read_byte(int timeout_ms) {
   while (start_ == end_) {
-    if (timeout_ms >= 0 && wait_ready(fd_, POLLIN, timeout_ms) == 0) return {ReadResult::Kind::Timeout};
+    if (timeout_ms >= 0 && wait_ready(fd_, POLLIN, timeout_ms) == 0)
+      return {ReadResult::Kind::Timeout};
     const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
     if (n > 0) {
       start_ = 0;
@@ -183,7 +188,7 @@ void FdOutputSink::write(std::string_view bytes) {
     break;
   }
   if (error == EPIPE && !pipe_signal_was_pending) {
-    const struct timespec no_wait {0, 0};
+    const timespec no_wait{0, 0};
     while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
     }
   }

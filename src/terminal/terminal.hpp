@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "terminal/output_sink.hpp"
 #include "terminal/input_source.hpp"
+#include "terminal/output_sink.hpp"
 
 namespace yoji {
 

@@ -18,7 +18,8 @@ int main() {
   if (output.error() != 0) {
     // The screen could not be written (code 1): say why, once, on standard error.
     std::signal(SIGPIPE, SIG_IGN);
-    std::fprintf(stderr, "yoji-hantei: cannot write the screen: %s\n", std::strerror(output.error()));
+    std::fprintf(stderr, "yoji-hantei: cannot write the screen: %s\n",
+                 std::strerror(output.error()));
   }
   return code;
 }
