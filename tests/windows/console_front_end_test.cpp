@@ -52,9 +52,10 @@ struct ExitCase {
   const char* what;
   std::deque<InputBatch> input;
   std::size_t writes_before_failure = SIZE_MAX;
+  int code = 0;
 };
 
-TEST(ConsoleFrontEnd, EveryWayOutEndsWithZeroAndRestoresTheConsole) {
+TEST(ConsoleFrontEnd, EveryWayOutEndsAsItShouldAndRestoresTheConsole) {
   const ExitCase cases[] = {
       {"the normal end", {typed(u"0"), typed(u"m")}},
       {"the end of input", {typed(u"2"), typed(u"1\r")}},
@@ -62,7 +63,7 @@ TEST(ConsoleFrontEnd, EveryWayOutEndsWithZeroAndRestoresTheConsole) {
       {"Ctrl-C typed ahead of a field", {typed(u"2"), ahead(typed(u"\x03")), typed(u"1\r")}},
       {"Ctrl-Break, closing the window, logoff, shutdown (the control handler)",
        {typed(u"1"), control_event(), typed(u"m")}},
-      {"a write error", {typed(u"1"), typed(u"m"), typed(u"0"), typed(u"m")}, 4},
+      {"a write error", {typed(u"1"), typed(u"m"), typed(u"0"), typed(u"m")}, 4, 1},
   };
   for (const ExitCase& c : cases) {
     FakeConsole console;
@@ -70,7 +71,7 @@ TEST(ConsoleFrontEnd, EveryWayOutEndsWithZeroAndRestoresTheConsole) {
     const ConsoleState found = console.state;
     console.input = c.input;
     console.writes_before_failure = c.writes_before_failure;
-    EXPECT_EQ(run(console), 0) << c.what;
+    EXPECT_EQ(run(console), c.code) << c.what;
     EXPECT_EQ(console.state, found) << c.what;
     ASSERT_FALSE(console.states_at_reads.empty()) << c.what;
     const ConsoleState& running = console.states_at_reads.back();

@@ -66,7 +66,7 @@ TEST(ConsoleOutput, ToAPipeWritesTheRawBytes) {
   EXPECT_TRUE(console.text_writes.empty());
 }
 
-TEST(ConsoleOutput, AWriteErrorRestoresTheConsoleAndEndsWithZero) {
+TEST(ConsoleOutput, AWriteErrorRestoresTheConsoleAndEndsWithOne) {
   for (const bool to_console : {true, false}) {
     FakeConsole console = to_console ? FakeConsole() : test::pipes();
     console.state.input_mode = test::kNewInputMode;  // keys from the console either way
@@ -80,7 +80,7 @@ TEST(ConsoleOutput, AWriteErrorRestoresTheConsoleAndEndsWithZero) {
       output.write("second");
       ADD_FAILURE() << "the program went on after a write error";
     } catch (const ProcessExit& exit) {
-      EXPECT_EQ(exit.code, 0);
+      EXPECT_EQ(exit.code, 1);
     }
     EXPECT_EQ(console.state, found) << (to_console ? "console" : "pipe");
   }

@@ -34,7 +34,7 @@ void ensure_screen_size(ConsoleApi& api, ConsoleSession& session, ConsoleInput& 
   const auto size = api.window_size();
   if (!size || fits(*size)) return;
   if (api.owns_console() && api.enlarge_window(kScreenSize)) return;
-  if (!api.write_text(kNeedsScreenSize)) session.end(0);
+  if (!api.write_text(kNeedsScreenSize)) session.end(1);
   if (input.is_terminal() && input.read_byte(-1).kind == ReadResult::Kind::End) session.end(0);
 }
 

@@ -3,7 +3,7 @@
 // ambiguous width), then as UTF-16 to WriteConsoleW, one call per write.
 // Any other standard output (a pipe, a file) gets the raw Shift-JIS bytes,
 // as on Linux. A write error restores the console and ends the program
-// with code 0.
+// with code 1, as on Linux.
 #pragma once
 
 #include <optional>
