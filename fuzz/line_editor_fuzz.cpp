@@ -74,8 +74,8 @@ DecodedKey decode_checked(std::string_view bytes, bool at_end) {
   if (const std::size_t n = whole_sequence(bytes)) {
     check(d.length == n, "a whole escape sequence is one key");
   }
-  if (bytes.size() >= 2 && yoji::is_sjis_lead(static_cast<std::uint8_t>(bytes[0])) &&
-      yoji::is_sjis_trail(static_cast<std::uint8_t>(bytes[1]))) {
+  if (bytes.size() >= 2 && yoji::sjis::is_lead_byte(static_cast<std::uint8_t>(bytes[0])) &&
+      yoji::sjis::is_trail_byte(static_cast<std::uint8_t>(bytes[1]))) {
     check(d.key.kind == KeyKind::DoubleByte, "a lead and a trail byte are one double-byte key");
   }
   const Key& k = d.key;
@@ -87,7 +87,7 @@ DecodedKey decode_checked(std::string_view bytes, bool at_end) {
             "a char is printable");
       break;
     case KeyKind::DoubleByte:
-      check(d.length == 2 && yoji::is_sjis_lead(k.bytes[0]) && yoji::is_sjis_trail(k.bytes[1]),
+      check(d.length == 2 && yoji::sjis::is_lead_byte(k.bytes[0]) && yoji::sjis::is_trail_byte(k.bytes[1]),
             "a double-byte character is a lead and a trail byte");
       break;
     case KeyKind::Return:

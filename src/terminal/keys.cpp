@@ -64,13 +64,13 @@ DecodedKey decode_key(std::string_view bytes, bool at_end) {
   if (b == 0x0D || b == 0x0A) return complete(KeyKind::Return, 1, b);
   if (b == 0x08 || b == 0x7F) return complete(KeyKind::Backspace, 1);
   if (b < 0x20) return complete(KeyKind::Ignored, 1);
-  if (is_sjis_lead(b)) {
+  if (sjis::is_lead_byte(b)) {
     if (bytes.size() < 2) {
       return at_end ? complete(KeyKind::Ignored, 1)
                     : DecodedKey{DecodedKey::Status::Incomplete, {}, 0};
     }
     const auto trail = static_cast<std::uint8_t>(bytes[1]);
-    if (is_sjis_trail(trail)) return complete(KeyKind::DoubleByte, 2, b, trail);
+    if (sjis::is_trail_byte(trail)) return complete(KeyKind::DoubleByte, 2, b, trail);
     return complete(KeyKind::Ignored, 1);  // a lead byte that no pair follows
   }
   if (b < 0x7F || (b >= 0xA1 && b <= 0xDF)) return complete(KeyKind::Char, 1, b);

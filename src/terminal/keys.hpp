@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "codec/cp932.hpp"
+
 namespace yoji {
 
 enum class KeyKind {
@@ -33,15 +35,6 @@ struct DecodedKey {
 // length is given up: its bytes make one ignored key, and decoding goes on
 // with the byte after them. No key is longer, so decoding stays linear.
 constexpr std::size_t kMaxKeyLength = 32;
-
-// Returns true for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
-constexpr bool is_sjis_lead(std::uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-// Returns true for a byte that can end a Shift-JIS pair (0x40-0x7E, 0x80-0xFC).
-constexpr bool is_sjis_trail(std::uint8_t b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 
 // Returns the key at the front of bytes, or Incomplete when more bytes are
 // needed to tell; with at_end, the bytes so far are all there will be.
