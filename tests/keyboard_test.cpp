@@ -6,26 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/string_io.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace yoji {
 namespace {
 
 const std::string E = "\x1b";
 
-// A keyboard reading scripted bytes; echo only when terminal is set.
-struct Fixture {
-  explicit Fixture(std::string keys, bool terminal = false)
-      : source(std::move(keys), terminal), console(sink), keyboard(source, console) {}
-  std::string output() {
-    console.flush();
-    return sink.text;
-  }
-  StringSource source;
-  StringSink sink;
-  Console console;
-  Keyboard keyboard;
-};
+using Fixture = test::ScriptedKeyboard;
 
 TEST(ReadLine, TakesTheBufferUpToItsEnd) {
   Fixture f("12.5ab\rxyz\n");
