@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "timed_run.hpp"
 
 namespace {
 
@@ -29,25 +29,7 @@ struct Command {
 
 // Returns the microseconds one run of command took; exits on a failed run.
 double time_one_run(const Command& command, const char* input) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(), environ) != 0) {
-    std::perror(command.argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s did not end with 0\n", command.name.c_str());
-    std::exit(1);
-  }
-  return std::chrono::duration<double, std::micro>(end - start).count();
+  return bench::time_one_run(command.argv.data(), input, command.name.c_str());
 }
 
 }  // namespace

@@ -17,32 +17,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "timed_run.hpp"
 
 namespace {
 
 // Returns the microseconds one run of program took; exits on a failed run.
 double time_one_run(const char* program, const char* input) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   char* argv[] = {const_cast<char*>(program), nullptr};
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
-    std::perror(program);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s did not end with 0\n", program);
-    std::exit(1);
-  }
-  return std::chrono::duration<double, std::micro>(end - start).count();
+  return bench::time_one_run(argv, input, program);
 }
 
 }  // namespace
@@ -58,19 +40,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* input = argv[2];
-  const int programs = argc - 3;
-  std::vector<std::vector<double>> times(programs);
-  for (int p = 0; p < programs; ++p) time_one_run(argv[3 + p], input);  // warm the caches
+  char** const programs = argv + 3;
+  const auto count = static_cast<std::size_t>(argc - 3);
+  std::vector<std::vector<double>> times(count);
+  for (std::size_t p = 0; p < count; ++p) time_one_run(programs[p], input);  // warm the caches
   for (int r = 0; r < runs; ++r) {
-    for (int p = 0; p < programs; ++p) times[p].push_back(time_one_run(argv[3 + p], input));
+    for (std::size_t p = 0; p < count; ++p) times[p].push_back(time_one_run(programs[p], input));
   }
   for (auto& t : times) std::sort(t.begin(), t.end());
   const double last_median = times.back()[times.back().size() / 2];
-  for (int p = 0; p < programs; ++p) {
+  for (std::size_t p = 0; p < count; ++p) {
     const auto& t = times[p];
     const double median = t[t.size() / 2];
     const double mean = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
-    std::string name = argv[3 + p];
+    std::string name = programs[p];
     name = name.substr(name.find_last_of('/') + 1);
     std::printf("%s %.1f %.1f %.1f %.2f\n", name.c_str(), median, mean, t.front(),
                 median / last_median);

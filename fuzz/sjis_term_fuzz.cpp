@@ -26,7 +26,7 @@
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
-#include "cursor_report.hpp"
+#include "terminal/cursor_report.hpp"
 
 namespace {
 
@@ -207,7 +207,7 @@ void check_keyboard(std::string_view bytes) {
 }
 
 void check_cursor_report(std::string_view bytes) {
-  const auto report = sjis_term::find_cursor_report(bytes);
+  const auto report = yoji::find_cursor_report(bytes);
   if (!report) return;
   check(report->start + report->length <= bytes.size() && bytes[report->start] == '\x1b' &&
             bytes[report->start + report->length - 1] == 'R',

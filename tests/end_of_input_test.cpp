@@ -17,7 +17,9 @@ TEST(EndOfInput, EndsEveryKindOfWaitAtOnce) {
   const Case cases[] = {
       {"menu", ""},
       {"sex field", "2"},
-      {"sex field, mid-line", "2" "1"},
+      {"sex field, mid-line",
+       "2"
+       "1"},
       {"age field", "21\r"},
       {"height field", "21\r3\r"},
       {"height field, mid-escape", "21\r3\r11\x1b["},

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "support/string_io.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace yoji {
 namespace {
@@ -63,20 +63,7 @@ TEST(ParseDecimalText, GivesTheNearestDouble) {
   EXPECT_EQ(parse_decimal_text("0.1715e2"), 17.15);
 }
 
-// A keyboard reading scripted bytes; echo only when terminal is set.
-struct Fixture {
-  explicit Fixture(std::string keys, bool terminal = false)
-      : source(std::move(keys), terminal), console(sink), keyboard(source, console) {}
-  std::string output() {
-    console.flush();
-    return sink.text;
-  }
-  StringSource source;
-  StringSink sink;
-  Console console;
-  Keyboard keyboard;
-  Context context{console, keyboard};
-};
+using Fixture = test::ScriptedKeyboard;
 
 // The bytes of one attempt at a field: blank, bell, the entry sequences around the line.
 std::string attempt(const std::string& at, int width) {

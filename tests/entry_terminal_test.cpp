@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "pty_harness.hpp"
 #include "codec/sjis.hpp"
+#include "pty_harness.hpp"
 
 namespace yoji {
 namespace {
@@ -27,7 +27,8 @@ class Session {
   // the before-entry sequence are out), then types keys into it.
   bool type_into(int row, int column, int width, std::string_view keys) {
     const std::string at = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-    if (!wait_for(at + std::string(static_cast<std::size_t>(width), ' ') + at + "\a\x1b[?25h")) return false;
+    if (!wait_for(at + std::string(static_cast<std::size_t>(width), ' ') + at + "\a\x1b[?25h"))
+      return false;
     program_.send(keys);
     return true;
   }

@@ -6,26 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/string_io.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace yoji {
 namespace {
 
 const std::string E = "\x1b";
 
-// A keyboard reading scripted bytes; echo only when terminal is set.
-struct Fixture {
-  explicit Fixture(std::string keys, bool terminal = false)
-      : source(std::move(keys), terminal), console(sink), keyboard(source, console) {}
-  std::string output() {
-    console.flush();
-    return sink.text;
-  }
-  StringSource source;
-  StringSink sink;
-  Console console;
-  Keyboard keyboard;
-};
+using Fixture = test::ScriptedKeyboard;
 
 TEST(ReadLine, TakesTheBufferUpToItsEnd) {
   Fixture f("12.5ab\rxyz\n");
@@ -59,15 +47,37 @@ TEST(ReadLine, EndsAtCrLfOrCrLf) {
 }
 
 TEST(ReadLine, EditsTheLineBeforeItEnds) {
-  Fixture f("7\x82\x50\x08" "1\x1b[D0\x1b[C.5\r");
+  Fixture f(
+      "7\x82\x50\x08"
+      "1\x1b[D0\x1b[C.5\r");
   EXPECT_EQ(f.keyboard.read_line(0), "70.5");
 }
 
 TEST(ReadKey, ReadsEveryByteAsAKey) {
   Fixture f("1\x1b[D\x82\x50");
-  for (int expected : {0x31, 0x1B, 0x5B, 0x44, 0x82, 0x50}) EXPECT_EQ(f.keyboard.read_key(), expected);
+  for (int expected : {0x31, 0x1B, 0x5B, 0x44, 0x82, 0x50})
+    EXPECT_EQ(f.keyboard.read_key(), expected);
   EXPECT_THROW(f.keyboard.read_key(), EndOfInput);
   EXPECT_EQ(f.output(), "");
+}
+
+TEST(ReadKey, ALoneLfFromAPipeIsReturn) {
+  // Not the LF of a CR LF, nor an LF left in the input buffer.
+  Fixture f("\na\n\r\n\n1.5x\r");
+  for (int expected : {13, 0x61, 13, 13, 10, 13}) EXPECT_EQ(f.keyboard.read_key(), expected);
+  EXPECT_EQ(f.keyboard.read_line(3), "1.5");
+  for (int expected : {0x78, 13, 10}) EXPECT_EQ(f.keyboard.read_key(), expected);
+  EXPECT_THROW(f.keyboard.read_key(), EndOfInput);
+}
+
+TEST(ReadKey, OnATerminalASequenceOrADoubleByteCharacterIsOneKey) {
+  // Each key gives its first byte: F5, Up, SS3 F1, a full-width 1, Alt-x, then plain keys.
+  Fixture f("\x1b[15~\x1b[A\x1bOP\x82\x50\x1bx1\x82\r", true);
+  for (int expected : {0x1B, 0x1B, 0x1B, 0x82, 0x1B, 0x31, 0x82, 13}) {
+    EXPECT_EQ(f.keyboard.read_key(), expected);
+  }
+  EXPECT_THROW(f.keyboard.read_key(), EndOfInput);
+  EXPECT_EQ(f.output(), "1\r");
 }
 
 TEST(FlushKeyboard, EmptiesTheBufferButKeepsScriptedKeys) {
@@ -85,15 +95,22 @@ TEST(FlushKeyboard, DiscardsKeysTypedAheadOnATerminal) {
 }
 
 TEST(Echo, TerminalKeysAreEchoedAsTheConsoleWould) {
-  Fixture f("3\r\x1b\x07\x82\x50", true);
+  Fixture f("3\r\x07\xb1\x82\x50\x1b[A", true);
   for (int i = 0; i < 6; ++i) f.keyboard.read_key();
-  EXPECT_EQ(f.output(), "3\r\x82\x50");  // control bytes other than Return are not echoed
+  // Printable characters and Return; no control byte, sequence or double-byte key.
+  EXPECT_EQ(f.output(), "3\r\xb1");
 }
 
 TEST(Echo, TheLineEditorEchoesAndErases) {
-  Fixture f("1\x82\x50\x08" "2\x1b[D\x1b[A3\r", true);
+  Fixture f(
+      "1\x82\x50\x08"
+      "2\x1b[D\x1b[A3\r",
+      true);
   EXPECT_EQ(f.keyboard.read_line(0), "13");
-  EXPECT_EQ(f.output(), "1\x82\x50\x08 \x08\x08 \x08" "2\x08 \x08" "3\r\n");
+  EXPECT_EQ(f.output(),
+            "1\x82\x50\x08 \x08\x08 \x08"
+            "2\x08 \x08"
+            "3\r\n");
 }
 
 TEST(Echo, ALineTooLongRingsTheBell) {

@@ -34,6 +34,7 @@ class PtyProgram {
     Controlling,     // its controlling terminal: Ctrl-C signals, a hang-up sends SIGHUP
     NotControlling,  // only its standard streams: a hang-up is only the end of input
     JobControl,      // a foreground job under a session leader, as from a shell: Ctrl-Z stops it
+    Shell,           // as JobControl, and the shell takes the terminal back when the job stops
   };
 
   // Starts argv on a new 80x24 pseudo-terminal.
@@ -49,7 +50,9 @@ class PtyProgram {
     pid_ = start_on_pty(pty, std::move(argv), session != Session::NotControlling, std::move(env),
                         [&] {
                           close(pid_pipe[0]);
-                          if (session == Session::JobControl) run_as_job(pid_pipe[1]);
+                          if (session == Session::JobControl || session == Session::Shell) {
+                            run_as_job(pid_pipe[1], session == Session::Shell);
+                          }
                           const pid_t self = getpid();
                           if (write(pid_pipe[1], &self, sizeof self) != sizeof self) _exit(127);
                         });
@@ -137,6 +140,9 @@ class PtyProgram {
     }
   }
 
+  // Returns the terminal's foreground process group.
+  pid_t foreground_group() const { return tcgetpgrp(master_); }
+
   // Closes the terminal's master side: the program's terminal hangs up.
   void hang_up() {
     close(slave_);
@@ -171,13 +177,18 @@ class PtyProgram {
   // In the child on the terminal: this process stands for the shell and waits
   // for the program, which goes on from here as its foreground job; the
   // shell ends as the job ended. pid_out is closed in the shell.
-  void run_as_job(int pid_out) {
+  void run_as_job(int pid_out, bool take_back_on_stop) {
     const pid_t job = fork();
     if (job > 0) {
       close(pid_out);
       ::signal(SIGHUP, SIG_IGN);
       int status = 0;
-      while (waitpid(job, &status, 0) < 0) {
+      for (;;) {
+        if (waitpid(job, &status, take_back_on_stop ? WUNTRACED : 0) < 0) continue;
+        if (!WIFSTOPPED(status)) break;
+        // The job has stopped: the shell takes the terminal back.
+        ::signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(slave_, getpgrp());
       }
       if (WIFSIGNALED(status)) {
         ::signal(WTERMSIG(status), SIG_DFL);

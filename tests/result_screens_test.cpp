@@ -79,7 +79,7 @@ TEST(ResultScreens, AreLeftAtReturnOnly) {
     const Shown once = show("\r2", draw);
     EXPECT_EQ(once.rest, "2");
     // Every other key, a full-width one as two, writes the prompt once more.
-    const Shown keys = show("a\x82\x60\n\r2", draw);
+    const Shown keys = show("a\x82\x60\t\r2", draw);
     EXPECT_EQ(keys.rest, "2");
     const std::string prompt = show("\r", wait_for_return_key).output;
     std::string expected = once.output;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "entry/decimal_conversion.hpp"
+
 namespace yoji {
 
 namespace {
@@ -83,14 +85,7 @@ std::optional<double> parse_decimal_text(std::string_view text) {
     if (exponent > 99) return std::nullopt;
     if (exponent_negative) exponent = -exponent;
   }
-  // The decimal read, as one text, so that the conversion rounds once.
-  std::string number = negative ? "-" : "";
-  number += whole.empty() ? "0" : whole;
-  number += "." + fraction + "0e" + std::to_string(exponent);
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  return value;
+  return nearest_double(negative, whole, fraction, exponent);
 }
 
 long long ask_integer(Context& context, Position position, int width, long long minimum, long long maximum) {

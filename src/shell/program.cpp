@@ -31,8 +31,14 @@ int run_program(Console& console, Keyboard& keyboard) {
     end_program(context);
   } catch (const EndOfInput&) {
     // Input ended while the program waited: end at once, writing nothing more.
+  } catch (const WriteError&) {
+    return 1;  // the screen cannot be written: end at once; the front end says why
   }
-  console.flush();
+  try {
+    console.flush();
+  } catch (const WriteError&) {
+    return 1;
+  }
   return 0;
 }
 

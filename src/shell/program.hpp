@@ -7,7 +7,8 @@
 namespace yoji {
 
 // Runs the program from the main menu to its end on the given console and
-// keyboard; returns the exit code. Everything drawn is flushed before it returns.
+// keyboard; returns the exit code: 0, or 1 when the output sink threw
+// WriteError. Everything drawn is flushed before it returns 0.
 int run_program(Console& console, Keyboard& keyboard);
 
 // Runs the program on keys from input and writes its screens to output; the

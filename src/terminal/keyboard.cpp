@@ -18,11 +18,11 @@ ReadResult Keyboard::next_byte(int timeout_ms) {
   for (;;) {
     ReadResult r = source_.read_byte(timeout_ms);
     if (r.kind == ReadResult::Kind::End) throw EndOfInput{};
-    if (r.kind == ReadResult::Kind::Byte && skip_lf_) {
-      skip_lf_ = false;
-      if (r.byte == kLf) continue;
-    }
-    return r;
+    if (r.kind != ReadResult::Kind::Byte) return r;
+    const bool skip = skip_lf_ && r.byte == kLf;
+    skip_lf_ = false;
+    last_byte_ = r.byte;
+    if (!skip) return r;
   }
 }
 
@@ -35,16 +35,20 @@ std::uint8_t Keyboard::read_key() {
     }
     return b;
   }
-  const std::uint8_t b = next_byte(-1).byte;
-  if (source_.is_terminal()) {
-    // The console's echo: printable bytes as they are, Return as CR.
-    if (b == kCr) {
-      console_.write_bytes("\r");
-    } else if (b >= 0x20 && b != 0x7F) {
-      console_.write_bytes(std::string_view(reinterpret_cast<const char*>(&b), 1));
-    }
+  if (!source_.is_terminal()) {
+    const bool after_cr = last_byte_ == kCr;
+    const std::uint8_t b = next_byte(-1).byte;
+    return b == kLf && !after_cr ? kCr : b;
   }
-  return b;
+  // The console's echo: a printable character as it is, Return as CR; a
+  // sequence or a double-byte character is not echoed.
+  const TypedKey typed = next_key();
+  if (typed.key.kind == KeyKind::Char) {
+    console_.write_bytes(std::string_view(reinterpret_cast<const char*>(typed.key.bytes), 1));
+  } else if (typed.first == kCr) {
+    console_.write_bytes("\r");
+  }
+  return typed.first;
 }
 
 void Keyboard::flush_keyboard() {
@@ -54,21 +58,21 @@ void Keyboard::flush_keyboard() {
   source_.discard_typed_ahead();
 }
 
-Key Keyboard::next_key() {
+Keyboard::TypedKey Keyboard::next_key() {
   for (;;) {
     DecodedKey d = decode_key(pending_, false);
-    if (d.status == DecodedKey::Status::Complete) {
-      pending_.erase(0, d.length);
-      return d.key;
+    if (d.status == DecodedKey::Status::Incomplete) {
+      const int timeout = pending_.empty() || !source_.is_terminal() ? -1 : kEscapeTimeoutMs;
+      const ReadResult r = next_byte(timeout);
+      if (r.kind == ReadResult::Kind::Byte) {
+        pending_.push_back(static_cast<char>(r.byte));
+        continue;
+      }
+      d = decode_key(pending_, true);  // the rest of the key did not come in time
     }
-    const int timeout = pending_.empty() || !source_.is_terminal() ? -1 : kEscapeTimeoutMs;
-    ReadResult r = next_byte(timeout);
-    if (r.kind == ReadResult::Kind::Timeout) {
-      d = decode_key(pending_, true);
-      pending_.erase(0, d.length);
-      return d.key;
-    }
-    pending_.push_back(static_cast<char>(r.byte));
+    const TypedKey typed{d.key, static_cast<std::uint8_t>(pending_[0])};
+    pending_.erase(0, d.length);
+    return typed;
   }
 }
 
@@ -76,7 +80,7 @@ void Keyboard::type_line() {
   const bool echo = source_.is_terminal();
   editor_.start();
   while (!editor_.done()) {
-    const Key key = next_key();
+    const Key key = next_key().key;
     const Edit edit = editor_.feed(key);
     if (!echo) {
       if (edit.kind == Edit::Kind::Ended) skip_lf_ = key.bytes[0] == kCr;

@@ -3,7 +3,9 @@
 //
 // The input buffer holds the rest of the last typed line, ending in CR LF; it
 // is shared by read_line and read_key. On a terminal the program echoes keys
-// itself; from a pipe or file nothing is echoed.
+// itself, and a key is what the terminal sends for one key press: an escape
+// sequence or a double-byte character is one key. From a pipe or file nothing
+// is echoed, every byte is a key, and an LF that no CR comes before is Return.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,9 @@ class Keyboard {
   Keyboard& operator=(const Keyboard&) = delete;
 
   // Returns the next key byte: from the input buffer at once, else one key
-  // waited for and echoed. Throws EndOfInput.
+  // waited for. On a terminal that is the first byte of a whole key, echoed
+  // when it is one printable character or Return; from a pipe or file it is
+  // the next byte, with a lone LF given as Return (13). Throws EndOfInput.
   std::uint8_t read_key();
   // Empties the input buffer and discards keys typed ahead on a terminal.
   void flush_keyboard();
@@ -39,10 +43,16 @@ class Keyboard {
   std::string_view input_buffer() const { return std::string_view(buffer_).substr(taken_); }
 
  private:
+  // A whole key and the first of its bytes.
+  struct TypedKey {
+    Key key;
+    std::uint8_t first;
+  };
+
   // Returns the next byte from the source, flushing output before a wait.
   ReadResult next_byte(int timeout_ms);
-  // Returns the next whole key from the source for the line editor.
-  Key next_key();
+  // Returns the next whole key from the source.
+  TypedKey next_key();
   // Types a new line into the buffer through the line editor.
   void type_line();
 
@@ -52,7 +62,8 @@ class Keyboard {
   std::string pending_;  // bytes read from the source that make no whole key yet
   std::string buffer_;
   std::size_t taken_ = 0;
-  bool skip_lf_ = false;  // a line ended at CR: an LF right after it belongs to it
+  bool skip_lf_ = false;        // a line ended at CR: an LF right after it belongs to it
+  std::uint8_t last_byte_ = 0;  // the last byte read from the source
 };
 
 }  // namespace yoji

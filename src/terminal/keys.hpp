@@ -1,10 +1,11 @@
-// Key decoding for the line editor: bytes as the terminal sends them become
-// whole keys.
+// Key decoding: bytes as the terminal sends them become whole keys.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "codec/cp932.hpp"
 
 namespace yoji {
 
@@ -30,13 +31,17 @@ struct DecodedKey {
   std::size_t length = 0;  // bytes the key took from the front of the input
 };
 
-// Returns true for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
-constexpr bool is_sjis_lead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-// Returns true for a byte that can end a Shift-JIS pair (0x40-0x7E, 0x80-0xFC).
-constexpr bool is_sjis_trail(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+// The longest escape sequence taken as one key. A sequence unfinished at this
+// length is given up: its bytes make one ignored key, and decoding goes on
+// with the byte after them. No key is longer, so decoding stays linear.
+constexpr std::size_t kMaxKeyLength = 32;
 
 // Returns the key at the front of bytes, or Incomplete when more bytes are
 // needed to tell; with at_end, the bytes so far are all there will be.
+// Escape sequences: CSI (ESC [, parameter and intermediate bytes 0x20-0x3F,
+// a final byte 0x40-0x7E), the Linux console's function keys (ESC [ [ and a
+// final byte), SS3 (ESC O, parameter bytes 0x30-0x3F, a final byte), Alt and
+// a key (ESC and one byte). Reads at most kMaxKeyLength bytes of bytes.
 DecodedKey decode_key(std::string_view bytes, bool at_end);
 
 }  // namespace yoji

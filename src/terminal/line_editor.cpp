@@ -7,7 +7,7 @@ std::size_t LineEditor::last_character_length() const {
   std::size_t last = 0;
   while (i < length_) {
     const auto b = static_cast<std::uint8_t>(bytes_[i]);
-    last = (is_sjis_lead(b) && i + 1 < length_) ? 2 : 1;
+    last = (sjis::is_lead_byte(b) && i + 1 < length_) ? 2 : 1;
     i += last;
   }
   return last;

@@ -1,6 +1,7 @@
 #include "terminal/terminal.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,10 +61,18 @@ void restore_and_raise_default(int signal_number) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-// SIGTERM, SIGHUP: restore, then end as the signal would.
-void on_terminate(int signal_number) { restore_and_raise_default(signal_number); }
+// Every signal whose default action ends the process, but Ctrl-C: restore,
+// then end as the signal would.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGABRT,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
-// Ctrl-Z: restore and stop; raw mode again when continued.
+void on_terminate(int signal_number) {
+  restore_and_raise_default(signal_number);
+}
+
+// Ctrl-Z: restore and stop; raw mode again when continued. Continued in the
+// background, setting raw mode stops the program again until it is in the
+// foreground (SIGTTOU), as for any program that changes the terminal's modes.
 void on_stop(int signal_number) {
   const int saved_errno = errno;
   restore_and_raise_default(signal_number);
@@ -72,12 +81,25 @@ void on_stop(int signal_number) {
   errno = saved_errno;
 }
 
-void restore_at_exit() { restore_terminal(); }
+void restore_at_exit() {
+  restore_terminal();
+}
 
 }  // namespace
 
 void restore_terminal() {
-  if (g_have_saved) tcsetattr(g_fd, TCSADRAIN, &g_saved);
+  if (!g_have_saved) return;
+  const int saved_errno = errno;
+  // From a background process group, changing the modes would stop the
+  // program (SIGTTOU) instead; with SIGTTOU blocked the change is made.
+  sigset_t ttou;
+  sigset_t old_mask;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old_mask);
+  tcsetattr(g_fd, TCSADRAIN, &g_saved);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  errno = saved_errno;
 }
 
 bool start_terminal(int fd) {
@@ -87,8 +109,7 @@ bool start_terminal(int fd) {
   g_fd = fd;
   g_have_saved = 1;
   std::atexit(restore_at_exit);
-  install(SIGTERM, on_terminate);
-  install(SIGHUP, on_terminate);
+  for (int signal_number : kEndingSignals) install(signal_number, on_terminate);
   install(SIGTSTP, on_stop);
   enter_raw_mode();
   return true;
@@ -97,21 +118,40 @@ bool start_terminal(int fd) {
 // ---------------------------------------------------------------------------
 // Input and output on file descriptors
 
+namespace {
+
+// Returns above 0 once fd is ready for events, 0 when timeout_ms (-1: no
+// limit) passed first, below 0 on an error.
+int wait_ready(int fd, short events, int timeout_ms) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int ready = poll(&p, 1, timeout_ms);
+    if (ready >= 0 || errno != EINTR) return ready;
+  }
+}
+
+}  // namespace
+
 FdInputSource::FdInputSource(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
 
 ReadResult FdInputSource::read_byte(int timeout_ms) {
   while (start_ == end_) {
-    if (timeout_ms >= 0) {
-      struct pollfd p {fd_, POLLIN, 0};
-      const int ready = poll(&p, 1, timeout_ms);
-      if (ready == 0) return {ReadResult::Kind::Timeout};
-      if (ready < 0 && errno == EINTR) continue;
-    }
+    if (timeout_ms >= 0 && wait_ready(fd_, POLLIN, timeout_ms) == 0)
+      return {ReadResult::Kind::Timeout};
     const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {ReadResult::Kind::End};
-    start_ = 0;
-    end_ = static_cast<std::size_t>(n);
+    if (n > 0) {
+      start_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A non-blocking descriptor with nothing to read yet.
+      const int ready = wait_ready(fd_, POLLIN, timeout_ms);
+      if (ready == 0) return {ReadResult::Kind::Timeout};
+      if (ready < 0) return {ReadResult::Kind::End};
+    } else {
+      return {ReadResult::Kind::End};
+    }
   }
   return {ReadResult::Kind::Byte, buffer_[start_++]};
 }
@@ -123,11 +163,39 @@ void FdInputSource::discard_typed_ahead() {
 }
 
 void FdOutputSink::write(std::string_view bytes) {
+  // SIGPIPE is held back, so that a reader that has gone is a write error
+  // (EPIPE) like any other; one sent from outside stays pending and acts after.
+  sigset_t pipe_signal;
+  sigset_t old_mask;
+  sigset_t pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  sigpending(&pending);
+  const bool pipe_signal_was_pending = sigismember(&pending, SIGPIPE) == 1;
+  int error = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd_, POLLOUT, -1) >= 0) {
+      continue;  // a non-blocking descriptor, full for now
+    }
+    error = n < 0 ? errno : EIO;
+    break;
+  }
+  if (error == EPIPE && !pipe_signal_was_pending) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  if (error != 0) {
+    error_ = error;
+    throw WriteError{};
   }
 }
 

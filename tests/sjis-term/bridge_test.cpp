@@ -92,14 +92,14 @@ TEST(Bridge, AFullWidthDigitReachesTheProgramAsTwoBytes) {
   OuterTerminal t(bridge({YOJI_PROGRAM}));
   ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
   t.type("１");
-  // Each byte is a wrong key: the bell, and the menu drawn again.
-  ASSERT_TRUE(t.wait_until([&] { return t.bells() == 2; }));
+  // On a terminal its two bytes are one wrong key: the bell, and the menu drawn again.
+  ASSERT_TRUE(t.wait_until([&] { return t.bells() == 1; }));
   // One more wrong key marks where the digit's effects end.
   t.type("x");
-  ASSERT_TRUE(t.wait_until([&] { return t.bells() >= 3 && shows_menu(t); }));
+  ASSERT_TRUE(t.wait_until([&] { return t.bells() >= 2 && shows_menu(t); }));
   t.type("\x03");
   EXPECT_EQ(t.wait_exit(), 0);
-  EXPECT_EQ(t.bells(), 3);
+  EXPECT_EQ(t.bells(), 2);
 }
 
 TEST(Bridge, CtrlCEndsTheProgramAndRestoresTheTerminal) {
@@ -326,7 +326,7 @@ TEST(Bridge, LogsTheRawStreamsWhenAsked) {
     OuterTerminal t(bridge({std::string("--log=") + path, YOJI_PROGRAM}));
     ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
     t.type("１");
-    ASSERT_TRUE(t.wait_until([&] { return t.bells() == 2; }));
+    ASSERT_TRUE(t.wait_until([&] { return t.bells() == 1; }));
     t.type("\x03");
     EXPECT_EQ(t.wait_exit(), 0);
   }
@@ -336,8 +336,8 @@ TEST(Bridge, LogsTheRawStreamsWhenAsked) {
   std::remove(path);
   EXPECT_NE(log.str().find("keyboard \\xef\\xbc\\x91\n"), std::string::npos) << log.str();
   EXPECT_NE(log.str().find("program  \\x1b[2J"), std::string::npos);
-  EXPECT_NE(log.str().find("\\x82\\x07"),
-            std::string::npos);  // the echoed lead byte, then the bell
+  EXPECT_NE(log.str().find("\\x07\\x1b[2J"),
+            std::string::npos);  // the bell, then the menu drawn again
 }
 
 // Returns what command writes to standard output, and its exit code.

@@ -8,6 +8,7 @@
 
 #include <vterm.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,8 +90,15 @@ class VtermScreen {
   // Sets where the terminal's own answers (cursor-position reports) go.
   void on_answer(std::function<void(std::string_view)> answer) { answer_ = std::move(answer); }
 
-  // Shows UTF-8 bytes with their control sequences.
-  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // Shows UTF-8 bytes with their control sequences. libvterm 0.1 loses a
+  // character split between two writes in some states, so the bytes of an
+  // unfinished character wait for the rest.
+  void feed(std::string_view bytes) {
+    held_.append(bytes);
+    const std::size_t whole = complete_utf8_end(held_);
+    vterm_input_write(vt_, held_.data(), whole);
+    held_.erase(0, whole);
+  }
 
   // Changes the size of the screen, as a window resized.
   void resize(int rows, int cols) {
@@ -235,6 +243,17 @@ class VtermScreen {
     return cell;
   }
 
+  // Returns where the last complete UTF-8 character of bytes ends.
+  static std::size_t complete_utf8_end(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const auto b = static_cast<std::uint8_t>(bytes[bytes.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+      const std::size_t length = b >= 0xF0 ? 4u : b >= 0xE0 ? 3u : b >= 0xC0 ? 2u : 1u;
+      return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+  }
+
   static CellStyle style_of(const VTermScreenCell& cell) {
     CellStyle s;
     s.foreground = colour_index(cell.fg);
@@ -255,6 +274,7 @@ class VtermScreen {
   VTermScreenCallbacks callbacks_{};
   std::function<void(std::string_view)> answer_;
   int bells_ = 0;
+  std::string held_;  // the bytes of a character not complete yet
 };
 
 }  // namespace yoji::test

@@ -64,8 +64,9 @@ constexpr unsigned short kRows = 24;
 constexpr unsigned short kCols = 80;
 
 // ---------------------------------------------------------------------------
-// Signals. Only the main thread takes them; the handlers pass the ones meant
-// for the program on at once, and wake the main thread with the number.
+// Signals. Only the main thread takes them (the relays only kWakeSignal); the
+// handlers pass the ones meant for the program on at once, and wake the main
+// thread with the number.
 
 // Events on the wake-up pipe besides signal numbers.
 enum : unsigned char {
@@ -80,7 +81,13 @@ volatile sig_atomic_t g_child = 0;      // the program, once started
 volatile sig_atomic_t g_early_end = 0;  // a signal to end by that came before the program started
 volatile sig_atomic_t g_continued = 0;  // how many times SIGCONT came
 volatile sig_atomic_t g_screen_is_terminal = 0;
-bool g_pipe_ignored = false;  // SIGPIPE was ignored when sjis-term started
+bool g_pipe_ignored = false;          // SIGPIPE was ignored when sjis-term started
+std::atomic<bool> g_stopping{false};  // the relays are to end
+
+// What wakes a relay from a blocking call at the end: its call fails with
+// EINTR, and it sees g_stopping. (Its default is to be ignored.)
+constexpr int kWakeSignal = SIGURG;
+void on_wake(int) {}
 
 // Writes event to the wake-up pipe. Async-signal-safe.
 void post(unsigned char event) {
@@ -211,6 +218,7 @@ void install_handlers() {
   sigaction(SIGPIPE, nullptr, &old);
   g_pipe_ignored = old.sa_handler == SIG_IGN;
   signal(SIGPIPE, SIG_IGN);
+  handle_unless_ignored(kWakeSignal, on_wake, 0);
 }
 
 // Ends this process by signal_number, as its default action would. The outer
@@ -228,11 +236,11 @@ void install_handlers() {
 // ---------------------------------------------------------------------------
 // Plain I/O helpers
 
-// Writes all of bytes to fd; false when fd fails.
+// Writes all of bytes to fd; false when fd fails, or the relays are to end.
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !g_stopping) continue;
     if (n < 0 && errno == EAGAIN) {
       struct pollfd p {
         fd, POLLOUT, 0
@@ -778,10 +786,22 @@ void Bridge::main_loop() {
 
 void Bridge::finish() {
   if (threads_started_) {
-    pthread_cancel(output_thread_);
-    pthread_cancel(keys_thread_);
-    pthread_join(output_thread_, nullptr);
-    pthread_join(keys_thread_, nullptr);
+    // Each relay is woken until it has ended: a signal that comes just
+    // before it blocks does not wake it, the next one does.
+    g_stopping = true;
+    for (const pthread_t thread : {output_thread_, keys_thread_}) {
+      for (;;) {
+        pthread_kill(thread, kWakeSignal);
+        struct timespec until {};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 10'000'000;
+        if (until.tv_nsec >= 1'000'000'000) {
+          until.tv_nsec -= 1'000'000'000;
+          ++until.tv_sec;
+        }
+        if (pthread_timedjoin_np(thread, nullptr, &until) == 0) break;
+      }
+    }
     threads_started_ = false;
   }
   if (decoder_) {
@@ -869,12 +889,22 @@ void Bridge::show(std::string_view bytes) {
   if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, shown);
 }
 
+// Lets kWakeSignal in, the one signal a relay takes.
+void take_the_wake_signal() {
+  sigset_t wake;
+  sigemptyset(&wake);
+  sigaddset(&wake, kWakeSignal);
+  pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
+}
+
 void* Bridge::output_main(void* self) {
+  take_the_wake_signal();
   static_cast<Bridge*>(self)->relay_output();
   return nullptr;
 }
 
 void* Bridge::keys_main(void* self) {
+  take_the_wake_signal();
   static_cast<Bridge*>(self)->relay_keys();
   return nullptr;
 }
@@ -883,6 +913,7 @@ void Bridge::relay_output() {
   std::vector<char> buffer(kReadSize);
   for (;;) {
     const ssize_t n = read(master_, buffer.data(), buffer.size());
+    if (g_stopping) return;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::lock_guard lock(screen_mutex_);
@@ -915,6 +946,7 @@ bool Bridge::send_keys(std::string_view keys, KeyboardEncoder& encoder, std::str
       post(kSuspendKey);
       char resumed;
       while (read(resume_pipe_[0], &resumed, 1) < 0 && errno == EINTR) {
+        if (g_stopping) return false;
       }
     }
   }
@@ -934,6 +966,7 @@ void Bridge::relay_keys() {
   std::vector<char> buffer(keys_are_terminal_ ? 4096 : kReadSize);
   while (open || keys_are_terminal_) {
     const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (g_stopping) return;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::string_view keys(buffer.data(), static_cast<std::size_t>(n));

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,16 @@ void open_closed_standard_streams() {
   }
 }
 
+// Writes text on standard output; returns 0, or 1 after saying on standard
+// error why it could not be written (a reader that has gone among the reasons).
+int print(std::string_view name, const std::string& text) {
+  std::signal(SIGPIPE, SIG_IGN);
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "%.*s: cannot write standard output: %s\n", static_cast<int>(name.size()),
+               name.data(), std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,14 +64,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const sjis_term::Options& options = *parsed.options;
-  if (options.help) {
-    std::fputs(sjis_term::usage_text(name, !as_program).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), SJIS_TERM_VERSION);
-    return 0;
-  }
+  if (options.help) return print(name, sjis_term::usage_text(name, !as_program));
+  if (options.version) return print(name, std::string(name) + " " + SJIS_TERM_VERSION + "\n");
   if (options.filter) return sjis_term::run_filter(options);
 
   std::vector<std::string> program = options.program;

@@ -1,6 +1,11 @@
 #include "probe.hpp"
 
+#include "terminal/cursor_report.hpp"
+
 namespace sjis_term {
+
+using yoji::ambiguous_from_column;
+using yoji::find_cursor_report;
 
 std::optional<Found> find_device_attributes(std::string_view bytes) {
   for (std::size_t start = bytes.find("\x1b[?"); start != std::string_view::npos;

@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "codec/screen_decoder.hpp"
-#include "cursor_report.hpp"
 
 namespace sjis_term {
+
+using yoji::sjis::Ambiguous;
 
 // The star at column 1, then the two requests.
 inline constexpr std::string_view kProbe = "\r\u2606\x1b[6n\x1b[c";

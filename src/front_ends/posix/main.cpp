@@ -2,6 +2,10 @@
 // underweight by the standard weight-by-height table.
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
 #include "shell/program.hpp"
 #include "terminal/terminal.hpp"
 
@@ -11,5 +15,11 @@ int main() {
   yoji::FdOutputSink output(STDOUT_FILENO);
   const int code = yoji::run_program(input, output);
   yoji::restore_terminal();
+  if (output.error() != 0) {
+    // The screen could not be written (code 1): say why, once, on standard error.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fprintf(stderr, "yoji-hantei: cannot write the screen: %s\n",
+                 std::strerror(output.error()));
+  }
   return code;
 }

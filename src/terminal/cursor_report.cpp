@@ -1,6 +1,6 @@
-#include "cursor_report.hpp"
+#include "terminal/cursor_report.hpp"
 
-namespace sjis_term {
+namespace yoji {
 
 std::optional<CursorReport> find_cursor_report(std::string_view bytes) {
   for (std::size_t start = bytes.find('\x1b'); start != std::string_view::npos;
@@ -25,4 +25,4 @@ std::optional<CursorReport> find_cursor_report(std::string_view bytes) {
   return std::nullopt;
 }
 
-}  // namespace sjis_term
+}  // namespace yoji

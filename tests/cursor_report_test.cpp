@@ -1,9 +1,9 @@
-// sjis-term's reading of the terminal's answer to its width probe.
-#include "cursor_report.hpp"
+// The reading of the terminal's answer to the width probe.
+#include "terminal/cursor_report.hpp"
 
 #include <gtest/gtest.h>
 
-namespace sjis_term {
+namespace yoji {
 namespace {
 
 TEST(CursorReport, IsFoundAmongOtherKeys) {
@@ -24,4 +24,4 @@ TEST(CursorReport, TheColumnAfterOneStarTellsTheWidth) {
 }
 
 }  // namespace
-}  // namespace sjis_term
+}  // namespace yoji

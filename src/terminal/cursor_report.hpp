@@ -1,5 +1,6 @@
-// The terminal's answer to sjis-term's width probe: a cursor-position report
-// among the keys, and what it tells of ambiguous-width characters.
+// The terminal's answer to the width probe of sjis-term and of the Windows
+// console: a cursor-position report among the keys, and what it tells of
+// ambiguous-width characters.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,9 @@
 
 #include "codec/screen_decoder.hpp"
 
-namespace sjis_term {
+namespace yoji {
 
-using yoji::sjis::Ambiguous;
+using sjis::Ambiguous;
 
 // A cursor-position report (ESC [ row ; column R) found in terminal input.
 struct CursorReport {
@@ -29,4 +30,4 @@ constexpr Ambiguous ambiguous_from_column(int column) {
   return column >= 3 ? Ambiguous::Wide : Ambiguous::Narrow;
 }
 
-}  // namespace sjis_term
+}  // namespace yoji

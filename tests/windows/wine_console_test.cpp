@@ -1,0 +1,64 @@
+// The Windows program on wine's console, on a pseudo-terminal: the real
+// Win32 calls of the front end (modes, key events, WriteConsoleW, the width
+// probe), where the fake console stands in for them elsewhere. wine's console
+// draws its own screen buffer on the terminal, so the output is looked at
+// for texts, not compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pty_harness.hpp"
+
+namespace yoji::test {
+namespace {
+
+// The program under wine on a new 80x24 pseudo-terminal, once it has asked
+// how wide ☆ is and been told one cell, and has drawn the main menu.
+class WineConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(YOJI_WINDOWS_PROGRAM)) {
+      GTEST_SKIP() << "no Windows build at " << YOJI_WINDOWS_PROGRAM << " (make windows makes it)";
+    }
+    program_.emplace(
+        std::vector<std::string>{YOJI_WINE_RUN, YOJI_WINE_PREFIX, YOJI_WINDOWS_PROGRAM},
+        PtyProgram::Session::Controlling, std::vector<std::string>{"TERM=xterm"});
+    ASSERT_TRUE(program_->started());
+    // The first start of wine may make its prefix first.
+    ASSERT_TRUE(program_->wait_for("\x1b[6n", 0, 300s));
+    program_->send("\x1b[1;2R");
+    ASSERT_TRUE(program_->wait_for("まえがき", 0, 30s)) << program_->output();
+  }
+
+  // Sends keys, then waits for text to appear after them.
+  void type(std::string_view keys, std::string_view text) {
+    const std::size_t from = program_->output().size();
+    program_->send(keys);
+    ASSERT_TRUE(program_->wait_for(text, from, 30s)) << "after " << keys << ":\n"
+                                                     << program_->output().substr(from);
+  }
+
+  std::optional<PtyProgram> program_;
+};
+
+TEST_F(WineConsole, RunsFromTheMenuToTheEnd) {
+  type("0", "あいまい解析");
+  program_->send("m");
+  expect_ended_with_zero_and_restored(*program_);
+}
+
+TEST_F(WineConsole, EditsAFieldWithAFullWidthCharacterBackspaceAndLeftThenCtrlCEnds) {
+  type("2", "番号をどうぞ");
+  type("１", "１");
+  // Backspace takes the full-width character, ← the "3": the answer is "1".
+  type(
+      "\x7f"
+      "3\x1b[D1\r",
+      "お歳をどうぞ");
+  program_->send("\x03");
+  expect_ended_with_zero_and_restored(*program_);
+}
+
+}  // namespace
+}  // namespace yoji::test

@@ -1,0 +1,73 @@
+// Builds the one-file page: page.html with xterm.js, its style sheet, the
+// program (emscripten's yoji-hantei.js, the module inside) and page.js
+// inlined, and a Content-Security-Policy that lets only that one script run
+// and forbids every connection.
+//
+//   node web/build.mjs build-web/yoji-hantei.js build-web/yoji-hantei.html
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+const read = (path) => readFileSync(path, 'utf8');
+
+if (process.argv.length !== 4) {
+  process.stderr.write('usage: node build.mjs YOJI-HANTEI.JS PAGE.HTML\n');
+  process.exit(2);
+}
+const [moduleFile, pageFile] = process.argv.slice(2);
+
+const xtermDir = dirname(dirname(require.resolve('@xterm/xterm')));
+const xterm = read(join(xtermDir, 'lib', 'xterm.js'));
+const xtermLicence = read(join(xtermDir, 'LICENSE'));
+const xtermVersion = JSON.parse(read(join(xtermDir, 'package.json'))).version;
+
+// The program's module decodes its embedded WebAssembly itself when there is
+// no fetch in its scope; with one, it would first try to fetch it.
+const program = [
+  'var createYoji = (function () {',
+  '  var fetch;',
+  read(moduleFile),
+  '  return createYoji;',
+  '})();',
+].join('\n');
+
+const script = [
+  `/* xterm.js ${xtermVersion}\n${xtermLicence.replace(/\*\//g, '* /')}\n*/`,
+  xterm,
+  '/* yoji-hantei, compiled to WebAssembly */',
+  program,
+  read(join(here, 'page.js')),
+].join('\n');
+const style = [read(join(xtermDir, 'css', 'xterm.css')), read(join(here, 'page.css'))].join('\n');
+
+for (const [name, text] of [['script', script], ['style', style]]) {
+  if (/<\/(script|style)/i.test(text)) throw new Error(`the ${name} would end its element early`);
+}
+
+const hash = createHash('sha256').update(script, 'utf8').digest('base64');
+const csp = [
+  "default-src 'none'",
+  `script-src 'sha256-${hash}' 'wasm-unsafe-eval'`,
+  // xterm.js sets its colours and sizes in style elements it makes itself.
+  "style-src 'unsafe-inline'",
+  "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+
+// Replaced by hand, not with String.replace, whose patterns ($&, $1) may
+// stand in the inlined code.
+const fill = (template, name, value) => {
+  const parts = template.split(name);
+  if (parts.length !== 2) throw new Error(`page.html has ${parts.length - 1} of ${name}`);
+  return parts[0] + value + parts[1];
+};
+let page = read(join(here, 'page.html'));
+page = fill(page, '@CSP@', csp);
+page = fill(page, '@STYLE@', style);
+page = fill(page, '@SCRIPT@', script);
+writeFileSync(pageFile, page);
+process.stdout.write(`${pageFile}: ${Buffer.byteLength(page)} bytes\n`);
