@@ -20,17 +20,23 @@ TEST(CommandLine, ReadsOptionsThenTheProgramAndItsArguments) {
   EXPECT_EQ(after_dashes.options->ambiguous, Ambiguous::Narrow);
   EXPECT_EQ(after_dashes.options->program, (std::vector<std::string>{"--prog"}));
 
+  const auto colors = parse_command_line({"--colors=terminal", "--filter"});
+  ASSERT_TRUE(colors.options) << colors.error;
+  EXPECT_EQ(colors.options->colors, Colors::Terminal);
+  EXPECT_EQ(parse_command_line({"--colors", "console"}).options->colors, Colors::Console);
+
   const auto none = parse_command_line({});
   ASSERT_TRUE(none.options);
   EXPECT_FALSE(none.options->ambiguous);
+  EXPECT_EQ(none.options->colors, Colors::Console);
   EXPECT_TRUE(none.options->program.empty());
   EXPECT_TRUE(none.options->log_path.empty());
 }
 
 TEST(CommandLine, RefusesWhatItCannotDo) {
   const std::vector<std::vector<std::string_view>> bad = {
-      {"--ambiguous=half"}, {"--ambiguous"}, {"--log"},
-      {"--log="},           {"--colour"},    {"--filter", "prog"},
+      {"--ambiguous=half"}, {"--ambiguous"},      {"--log"},          {"--log="},
+      {"--colour"},         {"--filter", "prog"}, {"--colors=light"}, {"--colors"},
   };
   for (const auto& args : bad) {
     const auto parsed = parse_command_line(args);
