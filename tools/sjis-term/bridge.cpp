@@ -597,16 +597,11 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, keys_pipe[0] >= 0 ? keys_pipe[0] : STDOUT_FILENO,
                                    STDIN_FILENO);
+  // (The handlers give way to the defaults on exec; SIGPIPE, ignored here,
+  // would stay ignored.)
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int s = 1; s < NSIG; ++s) {
-    struct sigaction current {};
-    if (sigaction(s, nullptr, &current) == 0 &&
-        (current.sa_handler == on_signal || current.sa_handler == on_fault ||
-         (s == SIGPIPE && !g_pipe_ignored))) {
-      sigaddset(&defaults, s);
-    }
-  }
+  if (!g_pipe_ignored) sigaddset(&defaults, SIGPIPE);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_t attributes;
