@@ -420,6 +420,7 @@ class Bridge {
   // Reads the wake-up pipe and handles each event; while probing, events
   // that touch the screen wait until the probe is over.
   void take_events(bool probing);
+  // Acts on one event: the number of a signal, or one of the relays' events.
   void handle(unsigned char event);
   // Notes the program's end when it has ended.
   void reap();

@@ -1,5 +1,6 @@
 // The edge of sjis-term: the outer terminal, the pseudo-terminal the program
-// runs on, and the loop that relays bytes through the converters.
+// runs on, and the relays of bytes through the conversion, the console's
+// colours and the model of the program's screen.
 #pragma once
 
 #include <string>
@@ -9,15 +10,18 @@
 
 namespace sjis_term {
 
-// Runs argv on a pseudo-terminal of this terminal's size and relays both
-// directions through the converters until the program ends. The outer
-// terminal is in raw mode meanwhile and restored on every way out. Returns
-// the program's exit code, 128 + the signal that ended it, or 126/127 when
-// it could not be started.
+// Runs argv on a pseudo-terminal of this terminal's size (at least 80x24)
+// and relays both directions until the program ends, with job control,
+// repaints and the size notice. The outer terminal is in raw mode meanwhile
+// and left fit for a shell on every way out. Returns the program's exit
+// code, 128 + the signal that ended it, 126/127 when it could not be
+// started, 1 when the log cannot be written; ends by a signal that means
+// nothing to it, as that signal would.
 int run_bridge(const Options& options, const std::vector<std::string>& argv);
 
 // Converts standard input (the program's bytes) to standard output (the
-// terminal's). Returns 0, or 1 when standard output fails.
+// terminal's), in the console's colours unless options say otherwise.
+// Returns 0, or 1 when standard output fails.
 int run_filter(const Options& options);
 
 // Replaces this process with argv on this terminal, unconverted. Returns
