@@ -40,8 +40,8 @@ fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-if ! [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]]; then
-  echo "Depends should name the C library alone" >&2
+if ! [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\),\ libvterm0\ \(\>=\ [0-9.]+\)$ ]]; then
+  echo "Depends should name the C library and libvterm alone" >&2
   failed=1
 fi
 exit "$failed"
