@@ -10,11 +10,11 @@
 #include <iterator>
 #include <string>
 
-#include "terminal/keyboard.hpp"
-#include "terminal/console.hpp"
-#include "shell/program.hpp"
 #include "codec/sjis.hpp"
+#include "shell/program.hpp"
 #include "support/string_io.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace {
 

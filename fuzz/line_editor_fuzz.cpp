@@ -87,7 +87,8 @@ DecodedKey decode_checked(std::string_view bytes, bool at_end) {
             "a char is printable");
       break;
     case KeyKind::DoubleByte:
-      check(d.length == 2 && yoji::sjis::is_lead_byte(k.bytes[0]) && yoji::sjis::is_trail_byte(k.bytes[1]),
+      check(d.length == 2 && yoji::sjis::is_lead_byte(k.bytes[0]) &&
+                yoji::sjis::is_trail_byte(k.bytes[1]),
             "a double-byte character is a lead and a trail byte");
       break;
     case KeyKind::Return:

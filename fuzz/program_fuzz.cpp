@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/keyboard.hpp"
-#include "terminal/console.hpp"
 #include "shell/program.hpp"
 #include "support/string_io.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace {
 

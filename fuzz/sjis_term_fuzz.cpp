@@ -145,7 +145,8 @@ int columns_of(std::string_view sjis) {
   for (std::size_t i = 0; i < sjis.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(sjis[i]);
     if (yoji::sjis::is_lead_byte(b)) {
-      if (i + 1 >= sjis.size() || !yoji::sjis::is_trail_byte(static_cast<std::uint8_t>(sjis[i + 1])))
+      if (i + 1 >= sjis.size() ||
+          !yoji::sjis::is_trail_byte(static_cast<std::uint8_t>(sjis[i + 1])))
         return -1;
       columns += 2;
       ++i;

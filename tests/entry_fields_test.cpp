@@ -18,6 +18,7 @@ TEST(ParseIntegerText, AcceptsDigitsWithBlanksAndSign) {
     std::string text;
     std::optional<long long> expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"1", 1},       {"01", 1},     {" 2", 2},      {"2 ", 2},     {"-1", -1},
       {"- 7", -7},    {"\t3\r", 3},  {"03", 3},      {"12", 12},    {"", std::nullopt},
@@ -28,7 +29,9 @@ TEST(ParseIntegerText, AcceptsDigitsWithBlanksAndSign) {
       {"--1", std::nullopt},
       {"99999999999999999999", std::nullopt},  // beyond any integer
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_integer_text(c.text), c.expected) << '"' << c.text << '"';
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_integer_text(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(ParseDecimalText, ReadsTheDecimalAtTheStart) {
@@ -36,6 +39,7 @@ TEST(ParseDecimalText, ReadsTheDecimalAtTheStart) {
     std::string text;
     std::optional<double> expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"70.1", 70.1},        {"117.5", 117.5},    {"100", 100.0},     {"100cm", 100.0},
       {"1e2", 100.0},        {"10000%", 100.0},   {"7.01e1", 70.1},   {"7 0", 7.0},
@@ -50,7 +54,9 @@ TEST(ParseDecimalText, ReadsTheDecimalAtTheStart) {
       {"1234567890123456789012345", 1234567890123456789012345.0},  // 25 bytes
       {"12345678901234567890123456", std::nullopt},                // 26 bytes
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_decimal_text(c.text), c.expected) << '"' << c.text << '"';
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_decimal_text(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(ParseDecimalText, GivesTheNearestDouble) {
@@ -67,8 +73,8 @@ using Fixture = test::ScriptedKeyboard;
 
 // The bytes of one attempt at a field: blank, bell, the entry sequences around the line.
 std::string attempt(const std::string& at, int width) {
-  return E + "[" + at + "H" + std::string(static_cast<std::size_t>(width), ' ') + E + "[" + at + "H\x07" + E + "[?25h\n" +
-         E + "[4l";
+  return E + "[" + at + "H" + std::string(static_cast<std::size_t>(width), ' ') + E + "[" + at +
+         "H\x07" + E + "[?25h\n" + E + "[4l";
 }
 
 TEST(AskInteger, AsksAgainUntilTheAnswerFits) {
@@ -98,8 +104,8 @@ TEST(AskDecimal, ChecksTheRangeInclusively) {
     int attempts;
   };
   const Case height[] = {
-      {"70.1\r", 70.1, 1},          {"117.5\r", 117.5, 1},     {"70.09\r70.1\r", 70.1, 2},
-      {"117.51\r100\r", 100.0, 2},  {"117.500\r", 117.5, 1},   {"100cm\r", 100.0, 1},
+      {"70.1\r", 70.1, 1},          {"117.5\r", 117.5, 1},   {"70.09\r70.1\r", 70.1, 2},
+      {"117.51\r100\r", 100.0, 2},  {"117.500\r", 117.5, 1}, {"100cm\r", 100.0, 1},
       {"abc\r70\r1e2\r", 100.0, 3},
   };
   for (const Case& c : height) {
@@ -110,7 +116,10 @@ TEST(AskDecimal, ChecksTheRangeInclusively) {
     EXPECT_EQ(f.output(), expected) << c.keys;
   }
   const Case weight[] = {
-      {"2\r", 2.0, 1}, {"35\r", 35.0, 1}, {"1.99\r35.01\r12.25\r", 12.25, 3}, {"12.345\r", 12.34, 1},
+      {"2\r", 2.0, 1},
+      {"35\r", 35.0, 1},
+      {"1.99\r35.01\r12.25\r", 12.25, 3},
+      {"12.345\r", 12.34, 1},
   };
   for (const Case& c : weight) {
     Fixture f(c.keys);

@@ -43,7 +43,9 @@ std::vector<Include> all_includes() {
 }
 
 // Returns the folder of a path relative to src/ ("front_ends/posix/main.cpp" is front_ends).
-std::string folder_of(const std::string& path) { return path.substr(0, path.find('/')); }
+std::string folder_of(const std::string& path) {
+  return path.substr(0, path.find('/'));
+}
 
 // Returns true for the files of the judgement core (the judgement folder but its screens).
 bool in_core(const std::string& file) {
@@ -90,7 +92,8 @@ TEST(Layering, TheJudgementCoreIncludesOnlyItselfAndTheStandardLibrary) {
     if (i.quoted) {
       EXPECT_TRUE(in_core(i.header)) << i.file << " includes " << i.header;
     } else {
-      EXPECT_EQ(i.header.find('.'), std::string::npos) << i.file << " includes <" << i.header << ">";
+      EXPECT_EQ(i.header.find('.'), std::string::npos)
+          << i.file << " includes <" << i.header << ">";
     }
   }
 }

@@ -7,8 +7,12 @@
 namespace yoji {
 namespace {
 
-Key ch(char c) { return Key{KeyKind::Char, {static_cast<std::uint8_t>(c), 0}}; }
-Key wide(std::uint8_t lead, std::uint8_t trail) { return Key{KeyKind::DoubleByte, {lead, trail}}; }
+Key ch(char c) {
+  return Key{KeyKind::Char, {static_cast<std::uint8_t>(c), 0}};
+}
+Key wide(std::uint8_t lead, std::uint8_t trail) {
+  return Key{KeyKind::DoubleByte, {lead, trail}};
+}
 const Key kBackspace{KeyKind::Backspace, {0, 0}};
 const Key kLeft{KeyKind::Left, {0, 0}};
 const Key kReturn{KeyKind::Return, {'\r', 0}};

@@ -47,15 +47,15 @@ class PtyProgram {
     if (!pty.ok()) return;
     int pid_pipe[2];
     if (pipe2(pid_pipe, O_CLOEXEC) != 0) return;
-    pid_ = start_on_pty(pty, std::move(argv), session != Session::NotControlling, std::move(env),
-                        [&] {
-                          close(pid_pipe[0]);
-                          if (session == Session::JobControl || session == Session::Shell) {
-                            run_as_job(pid_pipe[1], session == Session::Shell);
-                          }
-                          const pid_t self = getpid();
-                          if (write(pid_pipe[1], &self, sizeof self) != sizeof self) _exit(127);
-                        });
+    pid_ =
+        start_on_pty(pty, std::move(argv), session != Session::NotControlling, std::move(env), [&] {
+          close(pid_pipe[0]);
+          if (session == Session::JobControl || session == Session::Shell) {
+            run_as_job(pid_pipe[1], session == Session::Shell);
+          }
+          const pid_t self = getpid();
+          if (write(pid_pipe[1], &self, sizeof self) != sizeof self) _exit(127);
+        });
     close(pid_pipe[1]);
     if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_)
       program_pid_ = -1;

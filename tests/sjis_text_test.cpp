@@ -14,7 +14,6 @@
 namespace yoji {
 namespace {
 
-
 // Returns text converted from UTF-8 to CP932 by iconv; nullopt when it cannot be.
 std::optional<std::string> iconv_cp932(const std::string& text) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -31,10 +30,10 @@ std::optional<std::string> iconv_cp932(const std::string& text) {
 }
 
 TEST(SjisText, ConvertsAsCodePage932Does) {
-  EXPECT_EQ(std::string(sj<u8"㌢">), "\x87\x61");      // an NEC special character
-  EXPECT_EQ(std::string(sj<u8"－">), "\x81\x7c");      // U+FF0D
+  EXPECT_EQ(std::string(sj<u8"㌢">), "\x87\x61");  // an NEC special character
+  EXPECT_EQ(std::string(sj<u8"－">), "\x81\x7c");  // U+FF0D
   EXPECT_EQ(std::string(sj<u8"☆■">), "\x81\x99\x81\xa1");
-  EXPECT_EQ(std::string(sj<u8"ｱｲ">), "\xb1\xb2");      // half-width katakana
+  EXPECT_EQ(std::string(sj<u8"ｱｲ">), "\xb1\xb2");  // half-width katakana
   EXPECT_EQ(std::string(sj<u8"RET 1">), "RET 1");
   EXPECT_THROW(sjis::encode(u8"\u00e9"), const char*);  // not in CP932
 }

@@ -1,8 +1,8 @@
 // Many entry-and-judgement runs in one process: memory and stack depth stay
 // the same however many runs follow one another.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/keyboard.hpp"
-#include "terminal/console.hpp"
 #include "shell/program.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace yoji {
 namespace {
@@ -119,7 +119,8 @@ class PipedProgram {
       struct pollfd fds[2] = {{screen_, POLLIN, 0}, {sent < keys.size() ? keys_ : -1, POLLOUT, 0}};
       if (poll(fds, 2, 10000) <= 0) return false;
       if (fds[1].revents & POLLOUT) {
-        const ssize_t n = write(keys_, keys.data() + sent, std::min<std::size_t>(keys.size() - sent, 4096));
+        const ssize_t n =
+            write(keys_, keys.data() + sent, std::min<std::size_t>(keys.size() - sent, 4096));
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
       }

@@ -10,8 +10,12 @@ namespace yoji {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank_or_control(char c) { return static_cast<std::uint8_t>(c) <= 0x20; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_blank_or_control(char c) {
+  return static_cast<std::uint8_t>(c) <= 0x20;
+}
 
 // One attempt of a field: blank, bell, flush, the line between the two
 // sequences; returns the text typed.
@@ -88,7 +92,8 @@ std::optional<double> parse_decimal_text(std::string_view text) {
   return nearest_double(negative, whole, fraction, exponent);
 }
 
-long long ask_integer(Context& context, Position position, int width, long long minimum, long long maximum) {
+long long ask_integer(Context& context, Position position, int width, long long minimum,
+                      long long maximum) {
   for (;;) {
     const auto value = parse_integer_text(read_field(context, position, width));
     if (value && *value >= minimum && *value <= maximum) return *value;

@@ -62,22 +62,31 @@ struct Question {
   void (*store)(Entry& entry, double answer);
 };
 
+// Where each answer goes in the record.
+void store_sex(Entry& entry, double answer) {
+  entry.sex = answer == 1 ? Sex::Boy : Sex::Girl;
+}
+void store_age(Entry& entry, double answer) {
+  entry.age = static_cast<long long>(answer);
+}
+void store_height(Entry& entry, double answer) {
+  entry.height = answer;
+}
+void store_weight(Entry& entry, double answer) {
+  entry.weight = answer;
+}
+
 constexpr Question kQuestions[] = {
-    {kSexLines, {19, 48}, 1, 1, 2, false,
-     [](Entry& entry, double answer) { entry.sex = answer == 1 ? Sex::Boy : Sex::Girl; }},
-    {kAgeLines, {17, 50}, 1, 1, 5, false,
-     [](Entry& entry, double answer) { entry.age = static_cast<long long>(answer); }},
-    {kHeightLines, {19, 48}, 5, 70.1, 117.5, true,
-     [](Entry& entry, double answer) { entry.height = answer; }},
-    {kWeightLines, {17, 50}, 4, 2.0, 35.0, true,
-     [](Entry& entry, double answer) { entry.weight = answer; }},
+    {kSexLines, {19, 48}, 1, 1, 2, false, store_sex},
+    {kAgeLines, {17, 50}, 1, 1, 5, false, store_age},
+    {kHeightLines, {19, 48}, 5, 70.1, 117.5, true, store_height},
+    {kWeightLines, {17, 50}, 4, 2.0, 35.0, true, store_weight},
 };
 
 // Returns the answer typed into the question's field, in its range.
 double ask_field(Context& context, const Question& question) {
   if (question.decimal) {
-    return ask_decimal(context, question.field, question.width, question.minimum,
-                       question.maximum);
+    return ask_decimal(context, question.field, question.width, question.minimum, question.maximum);
   }
   return static_cast<double>(ask_integer(context, question.field, question.width,
                                          static_cast<long long>(question.minimum),

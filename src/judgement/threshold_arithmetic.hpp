@@ -106,7 +106,8 @@ constexpr Binary split_double(double x) {
 // Returns the double of a 53-bit significand; assumes the value is a normal double.
 constexpr double join_double(const Binary& b) {
   const auto biased = static_cast<std::uint64_t>(b.exponent + 1075);
-  return __builtin_bit_cast(double, (biased << 52) | (b.significand & ((std::uint64_t{1} << 52) - 1)));
+  return __builtin_bit_cast(double,
+                            (biased << 52) | (b.significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
 // Returns S + S·k (add) or S − S·k, with the product and the sum carried at

@@ -13,7 +13,6 @@
 
 namespace yoji::page_texts {
 
-
 // Returns true when line is width bytes long and ends in exactly one blank.
 constexpr bool fills(std::string_view line, std::size_t width) {
   return line.size() == width && line.size() >= 2 && line[line.size() - 1] == ' ' &&

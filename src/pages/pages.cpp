@@ -1,7 +1,7 @@
 #include "pages/pages.hpp"
 
-#include "pages/page_texts.hpp"
 #include "codec/sjis.hpp"
+#include "pages/page_texts.hpp"
 
 namespace yoji {
 

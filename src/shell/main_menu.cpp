@@ -7,10 +7,8 @@ namespace yoji {
 namespace {
 
 constexpr ScreenLine kMenu[] = {
-    {37, {4, 5}, sj<u8" 幼児の「肥満」と「やせ」の新基準 ">},
-    {37, {7, 10}, sj<u8" 1 まえがき ">},
-    {37, {9, 10}, sj<u8" 2 幼児の身長と体重の入力・判定 ">},
-    {37, {11, 10}, sj<u8" 0 終了 ">},
+    {37, {4, 5}, sj<u8" 幼児の「肥満」と「やせ」の新基準 ">}, {37, {7, 10}, sj<u8" 1 まえがき ">},
+    {37, {9, 10}, sj<u8" 2 幼児の身長と体重の入力・判定 ">},  {37, {11, 10}, sj<u8" 0 終了 ">},
     {33, {15, 20}, sj<u8" 作業番号を入力して下さい。 ">},
 };
 
@@ -33,6 +31,8 @@ Screen main_menu(Context& context) {
   }
 }
 
-void end_program(Context& context) { context.console.clear_screen(); }
+void end_program(Context& context) {
+  context.console.clear_screen();
+}
 
 }  // namespace yoji

@@ -1,8 +1,8 @@
 // The program's one loop over screen states.
 #pragma once
 
-#include "terminal/keyboard.hpp"
 #include "terminal/console.hpp"
+#include "terminal/keyboard.hpp"
 
 namespace yoji {
 

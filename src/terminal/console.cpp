@@ -111,22 +111,34 @@ void Console::set_attributes(const Attribute& attribute) {
   buffer_.push_back('m');
 }
 
-void Console::beep() { put_char(7); }
+void Console::beep() {
+  put_char(7);
+}
 
 void Console::send_mode(std::string_view mode) {
   csi();
   buffer_.append(mode);
 }
 
-void Console::after_entry_sequence() { send_mode(kInsertModeOff); }
+void Console::after_entry_sequence() {
+  send_mode(kInsertModeOff);
+}
 
-void Console::before_entry_sequence() { send_mode(kCursorVisible); }
+void Console::before_entry_sequence() {
+  send_mode(kCursorVisible);
+}
 
-void Console::startup_sequence() { send_mode(kAutowrapOn); }
+void Console::startup_sequence() {
+  send_mode(kAutowrapOn);
+}
 
-void Console::closing_sequence() { send_mode(kCursorVisible); }
+void Console::closing_sequence() {
+  send_mode(kCursorVisible);
+}
 
-void Console::write_bytes(std::string_view bytes) { buffer_.append(bytes); }
+void Console::write_bytes(std::string_view bytes) {
+  buffer_.append(bytes);
+}
 
 void Console::show_at(const Attribute& attribute, Position position, const Item& content) {
   show_at(attribute, position, std::span<const Item>(&content, 1));
@@ -137,7 +149,8 @@ void Console::show_at(const Attribute& attribute, Position position,
   show_at(attribute, position, std::span<const Item>(content.begin(), content.size()));
 }
 
-void Console::show_at(const Attribute& attribute, Position position, std::span<const Item> content) {
+void Console::show_at(const Attribute& attribute, Position position,
+                      std::span<const Item> content) {
   set_attributes(attribute);
   move_cursor(position.row, position.column);
   for (const Item& item : content) write_item(item);

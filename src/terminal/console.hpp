@@ -42,7 +42,8 @@ struct Position {
 class Attribute {
  public:
   static constexpr std::size_t kMaxParameters = 4;
-  constexpr Attribute(int value) : values_{value}, count_(1) {}  // NOLINT: an integer is an attribute
+  constexpr Attribute(int value)
+      : values_{value}, count_(1) {}  // NOLINT: an integer is an attribute
   constexpr Attribute(std::initializer_list<int> values) {
     for (int v : values) {
       if (count_ < kMaxParameters) values_[count_++] = v;
