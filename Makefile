@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Wraps the CMake presets. `make` builds, `make run` builds the program and
 # starts it, `make test` builds everything (the web page too) and runs every
 # test; both install what they need first (tools/install-deps).

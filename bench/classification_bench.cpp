@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process benchmark of the judgement's core: classify_weight for every
 // two-decimal weight from 2.00 to 35.00 kg (each the double nearest to it,
 // as the entry parses it) against every row of both standard weight tables.

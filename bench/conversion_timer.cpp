@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times whole conversion commands side by side: each command in turn, many
 // times, with standard input from one file and standard output to /dev/null,
 // so that all see the same machine at the same moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the bytes of a key file to standard output (a pipe) one at a time,
 // each only after the reader has taken the one before, as a person typing
 // would: the program then waits once for every key. Ends with the file.

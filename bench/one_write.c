@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Writes the bytes of one session to standard output in one call: the least
    that any program showing this session has to do. */
 #include <unistd.h>

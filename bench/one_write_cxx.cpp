@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the bytes of one session in one call, like one_write, from a C++
 // program that loads the C++ runtime as the program does: the share of the
 // whole-process time that goes to loading that runtime.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times whole processes side by side: each program in turn, many times, with
 // standard input from a file and standard output to /dev/null, so that both
 // see the same machine at the same moment.

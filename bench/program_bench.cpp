@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process benchmarks: whole sessions through the program's screen-state
 // loop, with keys from memory and output into memory.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs PROGRAM with the keys of KEYS and writes its output as a C array to OUT.
 execute_process(COMMAND ${PROGRAM} INPUT_FILE ${KEYS} OUTPUT_FILE ${OUT}.bin
   RESULT_VARIABLE code)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times commands on a pseudo-terminal as a user's terminal sees them, each
 // command in turn, many times, so that all see the machine at the same
 // moment. The terminal answers a cursor-position report as one that shows

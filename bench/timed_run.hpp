@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One timed run of a whole process, for the whole-process timers.
 #pragma once
 

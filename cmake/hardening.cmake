@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardening of every binary, as Debian builds its packages: fortified C
 # library calls, stack protection, position-independent executables, and
 # relocations bound at start and then made read-only.

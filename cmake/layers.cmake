@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One library per folder of src/, and the arrows between them.
 #
 # yoji_layer(<target> <folder> SOURCES <files>... LINKS <targets>...)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows package: in the Windows build (make windows, or
 # cd build-windows && cpack -G ZIP) it is yoji-hantei-<version>-win64.zip,
 # one folder holding

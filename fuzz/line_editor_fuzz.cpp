@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the key decoder and the line editor with arbitrary terminal bytes.
 //
 // The bytes are decoded twice: all at once, and one byte at a time as they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the two number parsers of the entry fields with arbitrary texts.
 //
 // parse_integer_text is checked against a reading of its own grammar here

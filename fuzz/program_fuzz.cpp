@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the whole program with arbitrary key bytes, in memory, once as from
 // a pipe and once as from a terminal (with echo and typed-ahead keys dropped).
 //

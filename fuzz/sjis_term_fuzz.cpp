@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes sjis-term's two converters, the codec's screen decoder and keyboard
 // encoder, with arbitrary bytes, each fed whole, one byte per read, and (up
 // to kSplitAll bytes) in two reads split at every position: how the bytes are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the judgement's threshold arithmetic against the x87 extended
 // format itself: on x86-64, long double is that format, so S + S·k computed
 // in long double and then rounded to double is the value every threshold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Judgements on and around the class borders.
 #include "judgement/classification.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/console.hpp"
 
 #include "support/string_io.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reading of the terminal's answer to the width probe.
 #include "terminal/cursor_report.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal conversion, bit for bit against the C++ library's correctly
 // rounded std::from_chars: on every number the height and weight fields can
 // hold, on a large random sample of decimal texts, and on texts at and next

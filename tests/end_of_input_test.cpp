@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of input in the middle of any wait ends the program at once with
 // exit code 0, writing nothing more.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry fields: number parsing, range checks, asking again.
 #include "entry/entry_fields.hpp"
 

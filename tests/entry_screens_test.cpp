@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole entry-and-judgement runs through the program: keys in, bytes out.
 // The screens of a run are recorded in tests/screens (question-*,
 // announcement, echo, echo-longest, result-*) and their bytes in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An entry run on a pseudo-terminal: the line editor's echo in a field and
 // the stored answer in the data echo.
 #include <gtest/gtest.h>

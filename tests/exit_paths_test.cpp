@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way out of the program on a pseudo-terminal: how it ends, and whether
 // the terminal's modes are as they were before it started.
 #include <fcntl.h>

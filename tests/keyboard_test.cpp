@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard: single keys, typed lines, the echo on a terminal.
 #include "terminal/keyboard.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one key does at every kind of wait of the program: a key sent by a
 // terminal as an escape sequence or a double-byte character is one key there;
 // scripted input is read byte by byte, and a lone LF ends a wait for Return.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arrows between the folders of src/: every include points down, the
 // judgement core is pure, and only the terminal layer and the front ends
 // include platform headers.

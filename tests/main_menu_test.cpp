@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu's keys. What the menu shows, and where the key's echo lands,
 // is the recorded screen tests/screens/menu.txt and .attr; its bytes are
 // tests/sessions/menu.sjis (both checked by sessions_test).

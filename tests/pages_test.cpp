@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preface and afterword pages: the keys that leave or redraw them, the
 // end of the program from the afterword, the rules every body line keeps,
 // and the sequences the afterword sends before its prompt. What the pages

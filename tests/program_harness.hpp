@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole program for tests, in memory or as built: keys in, bytes out.
 #pragma once
 

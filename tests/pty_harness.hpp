@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program on a pseudo-terminal for tests: send keys, wait for output
 // with a deadline, look at the terminal's modes, end it by signal or hang-up.
 #pragma once

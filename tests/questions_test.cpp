@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four questions: which answers each takes and where it stores them, and
 // that a bad answer is asked again exactly like the first time. What each
 // question shows is recorded in tests/screens/question-*.txt (sessions_test).

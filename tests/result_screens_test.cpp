@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result screens. What each one shows, its attributes included, is
 // recorded in tests/screens/result-*.txt and .attr (sessions_test); here the
 // bell, which no screen shows, the keys that leave them, and the widest line.

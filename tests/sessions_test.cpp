@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorded sessions: for the keys of every tests/sessions/<name>.keys the
 // program, in memory and as built, writes exactly the bytes of <name>.sjis and
 // ends with exit code 0; where tests/screens/<name>.txt exists, those bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text of the program, as written in the source, against the C
 // library's CP932 conversion.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many entry-and-judgement runs in one process: memory and stack depth stay
 // the same however many runs follow one another.
 #include <fcntl.h>

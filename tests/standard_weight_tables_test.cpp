@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows a height is judged against.
 #include "judgement/standard_weight_tables.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a pseudo-terminal: raw mode, echo, and the terminal's modes
 // restored on every way out. The program on pipes and files in any state:
 // non-blocking descriptors lose no byte, a long unfinished sequence is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended-precision thresholds against the hardware that defines them.
 #include "judgement/threshold_arithmetic.hpp"
 

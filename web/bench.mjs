@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's figures, each set against the native program on a
 // pseudo-terminal measured in the same run (web/native_pty.py): the size of
 // the page, the time from opening it to the first screen in headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the one-file page: page.html with xterm.js, its style sheet, the
 // program (emscripten's yoji-hantei.js, the module inside) and page.js
 // inlined, and a Content-Security-Policy that lets only that one script run

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times the native program on a pseudo-terminal, as the page is timed in
 the browser: from its start to its first screen (the menu), and from a key
 typed in the sex field to its echo. Prints one JSON object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's own script: the terminal, the keys, the bell, and the program
 // started again after it ends. Terminal (xterm.js) and createYoji (the
 // program, yoji-hantei.js) are defined before it in the same script.

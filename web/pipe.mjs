@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebAssembly build as a pipe, under node: keys are bytes, nothing is
 // echoed, and the program's Shift-JIS bytes come out as they are, as the
 // native program's do when its standard input is not a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes the README's screenshot: the page in headless Chromium after a run
 // of the keypad to a result (a child far too heavy, with the call for a
 // medical examination), the screen and the keypad.

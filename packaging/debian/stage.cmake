@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the staged files before it packs them (CPACK_PRE_BUILD_SCRIPTS):
 # what a Debian package has beyond an installation: binaries without the
 # compilers' notes, the compressed changelog.Debian, lintian's overrides.

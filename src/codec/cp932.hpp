@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Shift-JIS mapping of the program: code page 932, the mapping of
 // Japanese PCs, as two constant tables generated from the C library's iconv
 // (tools/gen-cp932-table.py), one per direction. Everything here works at

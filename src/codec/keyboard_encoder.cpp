@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard_encoder.hpp"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys from a UTF-8 terminal as the program's Shift-JIS (CP932): bytes
 // 0x00-0x7F pass unchanged; a character with no CP932 code, and malformed
 // UTF-8, are dropped; a character split across reads is held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's Shift-JIS screens as UTF-8 for a terminal of today, laid
 // out so that the program's columns hold:
 //   - bytes 0x00-0x7F (text, control bytes, escape sequences) pass unchanged;

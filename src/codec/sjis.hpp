@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compile-time conversion of the program's texts from UTF-8 source to
 // Shift-JIS (code page 932, the mapping of Japanese PCs), through the
 // codec's one encoding table (cp932.hpp).

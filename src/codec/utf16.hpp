@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 for front ends whose console speaks it (the console of Windows:
 // ReadConsoleInputW gives keys as UTF-16 code units, WriteConsoleW takes
 // them). Neither direction allocates. Unit is any 16-bit code unit type:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 for the codec: writing a code point, and one decoder, a byte at a
 // time, for every place that reads UTF-8 (the keyboard, the console of
 // Windows, the program's texts while compiling).

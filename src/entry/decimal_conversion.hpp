@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion of a decimal number, read as digits and an exponent, to the
 // nearest binary64 value. Exact integer arithmetic, so that every front end
 // and every standard library gives the same bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entry/entry_fields.hpp"
 
 #include <charconv>

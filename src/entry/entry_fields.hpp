@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checked entry fields: a typed line parsed as an integer or a decimal
 // number and asked again until it lies in the field's range.
 #pragma once

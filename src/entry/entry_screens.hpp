@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry-and-judgement run (menu choice 2) and its screens: the banner
 // with the instructions under which the questions are asked, the
 // announcement of the judgement and the echo of the entered data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four questions of a run, asked in the order sex, age, height, weight.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "judgement/classification.hpp"
 
 namespace yoji {

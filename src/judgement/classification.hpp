@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The degree of obesity: six classes of weight against the standard weight,
 // bounded at +30 %, +20 %, +15 %, -15 %, -20 % and, lowest, -40 %.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child being judged: the four answers of one run, complete.
 #pragma once
 

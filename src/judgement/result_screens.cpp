@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "judgement/result_screens.hpp"
 
 #include "codec/sjis.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result screens: the child's height and weight with the judgement, a
 // call for a medical examination at both extremes, and the Return prompt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "judgement/standard_weight_tables.hpp"
 
 namespace yoji {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard weight by height of boys and girls aged one to five, as
 // announced on 1997-11-4, and the rows a height is judged against.
 #pragma once

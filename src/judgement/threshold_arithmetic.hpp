@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weight thresholds S + S·k and S − S·k as the x87 extended format gives
 // them: the product and the sum or difference each rounded to a 64-bit
 // significand (nearest, ties to even), and only the finished value rounded to

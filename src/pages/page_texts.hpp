@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The body texts of the preface and the afterword, converted to Shift-JIS.
 //
 // Every body line has the exact width in bytes of its place on the page (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pages/pages.hpp"
 
 #include "codec/sjis.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two information pages: the preface (menu choice "1") and the afterword
 // (menu choice "0"), which leads to the end of the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/main_menu.hpp"
 
 #include "codec/sjis.hpp"

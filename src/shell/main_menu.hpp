@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu, the hub of the program, and the end of the program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/program.hpp"
 
 #include "entry/entry_screens.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one loop over screen states.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console output layer: every byte the program shows goes through here.
 //
 // Operations append to one buffer; flush() hands the whole buffer to the

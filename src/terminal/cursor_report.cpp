@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/cursor_report.hpp"
 
 namespace yoji {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's answer to the width probe of sjis-term and of the Windows
 // console: a cursor-position report among the keys, and what it tells of
 // ambiguous-width characters.

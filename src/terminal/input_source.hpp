@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where keys come from: the terminal, a pipe or file, or a string in tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard: single keys and edited lines. All keyboard input of the
 // program passes through here.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key decoding: bytes as the terminal sends them become whole keys.
 #pragma once
 

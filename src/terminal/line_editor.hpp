@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor: a small state machine fed one key at a time over a fixed
 // buffer. It only keeps the line; what a key does to the screen is returned
 // as an Edit, which the keyboard echoes on a terminal.

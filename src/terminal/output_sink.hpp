@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the console's bytes go: the terminal, a pipe, a page, or a string in tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every screen works with, and the states of the program's one loop.
 #pragma once
 

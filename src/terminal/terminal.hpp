@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX terminal layer: raw mode, the one restore path, signals, and the
 // file-descriptor input source and output sink that the program runs on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec's one mapping against the C library's iconv CP932: every single
 // byte, every two-byte code and every code point.
 #include "codec/cp932.hpp"

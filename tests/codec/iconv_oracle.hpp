@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library's iconv, the codec's oracle in tests (and nowhere else).
 #pragma once
 

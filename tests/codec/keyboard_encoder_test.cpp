@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys from a UTF-8 terminal as the program's Shift-JIS, and reads split
 // anywhere.
 #include "codec/keyboard_encoder.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of a long stream, recorded sessions of the program among it,
 // byte for byte against the conversion sjis-term made before the codec
 // existed: a pair at a time through iconv, kept here as the reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-16 helpers of a console that speaks UTF-16: keys to the program's
 // Shift-JIS, and the screen's UTF-8 to code units; reads split anywhere.
 #include "codec/utf16.hpp"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package made from a build: lintian, with every tag shown down to
 # the pedantic ones, finds nothing in it, and it depends on the C library
 # alone (both binaries link the C++ runtime in).

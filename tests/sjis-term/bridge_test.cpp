@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sjis-term end to end: the program through the real bridge on a
 // pseudo-terminal, its screens read from a UTF-8 terminal as a person sees
 // them.

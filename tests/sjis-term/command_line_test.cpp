@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sjis-term's command line and its reading of the locale's character set.
 #include "command_line.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's colours put into the program's attribute sequences.
 #include "console_colors.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's terminal for sjis-term's end-to-end tests: a pseudo-terminal
 // whose output feeds libvterm, a UTF-8 terminal that shows ambiguous-width
 // characters one cell wide and answers cursor-position reports and device

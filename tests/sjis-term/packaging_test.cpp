@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed commands: cmake --install lays out a yoji-hantei command
 // that shows the program's screens on a UTF-8 terminal in one step.
 #include <gtest/gtest.h>

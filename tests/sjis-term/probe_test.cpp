@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's answers to the probe, taken out of its input.
 #include "probe.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model of the program's screen: its repaint against the screen that
 // the live stream drew, its farewell, and the size notice, each rendered by
 // libvterm as a terminal would show them.

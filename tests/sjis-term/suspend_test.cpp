@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-Z through sjis-term, run as a job of a shell: the bridge stops with
 // the outer terminal restored, and goes on in raw mode when continued.
 #include <gtest/gtest.h>

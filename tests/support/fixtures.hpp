@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorded sessions and screens of tests/sessions and tests/screens
 // (their README.md files describe them): keys in, the exact bytes out, and
 // the screen at the end as text and as an attribute map (the screens are

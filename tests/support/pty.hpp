@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pseudo-terminal for tests: open one of a given size, start a command on
 // it in a session of its own, write to it and read what is ready. The
 // program harness (pty_harness.hpp) and sjis-term's user terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's output as a person sees it on an 80x24 UTF-8 terminal that
 // shows ambiguous-width characters one cell wide: the bytes go through the
 // codec's screen decoder, as through the Shift-JIS bridge, then into libvterm.

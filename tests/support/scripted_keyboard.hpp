@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A console and keyboard on scripted keys, for the tests of what reads keys.
 #pragma once
 

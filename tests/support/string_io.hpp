@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test doubles of the byte source and sink: keys from a string, output kept
 // in a string.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A UTF-8 terminal screen for tests: libvterm fed with bytes, read back as a
 // person sees it. Ambiguous-width characters take one cell (libvterm's own
 // widths); double-width characters two. Rows and columns count from 1.

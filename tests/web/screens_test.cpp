@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The expected screens of the page's browser test, on a terminal: the
 // program through sjis-term on a pseudo-terminal, read through libvterm (a
 // narrow terminal, as xterm.js is), goes through the runs of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front_ends/windows/console_input.hpp"
 
 #include <gtest/gtest.h>

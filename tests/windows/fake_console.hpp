@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A console for the tests of the Windows front end: it keeps the modes and
 // code pages set and every write, hands out scripted key events, and answers
 // the width probe as a console of a chosen kind would.

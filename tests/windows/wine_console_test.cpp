@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows program on wine's console, on a pseudo-terminal: the real
 // Win32 calls of the front end (modes, key events, WriteConsoleW, the width
 // probe), where the fake console stands in for them elsewhere. wine's console

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bridge.hpp"
 
 #include <fcntl.h>

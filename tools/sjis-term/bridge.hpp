@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The edge of sjis-term: the outer terminal, the pseudo-terminal the program
 // runs on, and the relays of bytes through the conversion, the console's
 // colours and the model of the program's screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sjis-term's command line and the choices made from the environment, as
 // pure functions.
 #pragma once

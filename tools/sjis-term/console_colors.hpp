@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's colours on any terminal. The program was written for a
 // console that shows white text on a black screen; a terminal of today may
 // show the same attributes dark on light, where white text vanishes.

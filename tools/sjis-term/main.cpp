@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sjis-term: runs a Shift-JIS console program on a pseudo-terminal and shows
 // its screens on a UTF-8 terminal. Run under the name yoji-hantei, it is that
 // program's command: it runs the yoji-hantei installed beside it.

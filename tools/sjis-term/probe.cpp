@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "probe.hpp"
 
 #include "terminal/cursor_report.hpp"

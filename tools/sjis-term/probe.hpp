@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sjis-term's question to the terminal at start: how wide does it show ☆?
 // The star is written at column 1, then two requests go out together, the
 // cursor position and the primary device attributes. Terminals answer in

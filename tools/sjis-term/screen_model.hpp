@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of the program's screen, for repaints: libvterm fed the program's
 // bytes (after the console colours, so it holds what the terminal was shown),
 // with no scrollback, so its memory is that of one screen however long the

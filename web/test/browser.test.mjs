@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in a real browser: headless Chromium, opened from file:// with
 // the network off, driven with real key events and clicks. After each step
 // of tests/screens/*.steps the 24 rows of the terminal are the expected

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless Chromium for the page's tests and figures, started as this
 // machine needs it, and the page opened in it offline.
 import { existsSync } from 'node:fs';

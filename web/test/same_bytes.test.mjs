@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebAssembly build gives the native program's bytes: every scripted
 // session of tests/sessions/ through both, as pipes, compared byte for byte.
 //

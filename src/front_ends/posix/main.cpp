@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yoji-hantei: judges whether a child of one to five is overweight or
 // underweight by the standard weight-by-height table.
 #include <unistd.h>

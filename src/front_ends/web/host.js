@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four host functions main.cpp calls, as an emscripten JS library. Each
 // hands on to Module.host, the object the page (or node) passes when it
 // creates the module:

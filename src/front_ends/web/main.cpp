@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yoji-hantei in WebAssembly: the program on keys and a screen that its host
 // (the web page, or node for the tests) hands over through four functions of
 // host.js. The host exports nothing else; yoji_run is the whole program.

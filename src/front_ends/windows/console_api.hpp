@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calls to the Windows console that the front end makes, behind a small
 // interface: Win32Console makes them for real, the tests' fake console keeps
 // what they did. Modes, key codes and events follow the Win32 console API.

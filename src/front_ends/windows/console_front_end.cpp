@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front_ends/windows/console_front_end.hpp"
 
 #include <chrono>

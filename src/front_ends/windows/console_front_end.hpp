@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console front end's run of the program: the console's modes set and
 // put back, and before the first screen a window of at least 80x24 and how
 // the console shows characters of ambiguous width, asked as sjis-term asks

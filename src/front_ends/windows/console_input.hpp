@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys for the program on Windows. From a console, key events become the
 // program's bytes as a terminal sends them on Linux: characters through the
 // codec (UTF-16 to Shift-JIS), Return as CR, Backspace as 0x08 or 0x7F, ← as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front_ends/windows/console_output.hpp"
 
 namespace yoji::windows {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's screens on Windows. To a console they go through the codec,
 // as to a UTF-8 terminal through sjis-term (frame pieces, the placeholder,
 // ambiguous width), then as UTF-16 to WriteConsoleW, one call per write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front_ends/windows/console_session.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's modes for the length of the program: saved at start, set to
 // what the program needs, and put back on every way out (the normal end,
 // Ctrl-C, the control events of Ctrl-Break, closing the window, logoff and

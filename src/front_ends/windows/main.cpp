@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yoji-hantei for Windows: judges whether a child of one to five is
 // overweight or underweight by the standard weight-by-height table.
 #include "front_ends/windows/console_front_end.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front_ends/windows/win32_console.hpp"
 
 #include <windows.h>

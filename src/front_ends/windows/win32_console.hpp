@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end's console calls made for real, through the Win32 API, on the
 // standard input and output handles.
 #pragma once
