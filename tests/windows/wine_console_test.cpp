@@ -24,7 +24,10 @@ class WineConsole : public ::testing::Test {
     }
     program_.emplace(
         std::vector<std::string>{YOJI_WINE_RUN, YOJI_WINE_PREFIX, YOJI_WINDOWS_PROGRAM},
-        PtyProgram::Session::Controlling, std::vector<std::string>{"TERM=xterm"});
+        PtyProgram::Session::Controlling,
+        // wine's console writes in the character set of the locale: a UTF-8 one,
+        // whatever the locale of the test's caller.
+        std::vector<std::string>{"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
     ASSERT_TRUE(program_->started());
     // The first start of wine may make its prefix first.
     ASSERT_TRUE(program_->wait_for("\x1b[6n", 0, 300s));
