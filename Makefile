@@ -24,7 +24,7 @@ deps:
 	tools/install-deps
 
 test: deps build windows web
-	ctest --preset release
+	ctest --preset release -j $(JOBS)
 	ctest --preset windows
 	ctest --preset web
 
@@ -35,7 +35,7 @@ clang: deps
 asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
+	ctest --preset asan -j $(JOBS)
 
 install: build
 	cmake --install build --prefix $(PREFIX)

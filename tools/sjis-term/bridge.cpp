@@ -432,6 +432,9 @@ class Bridge {
   void main_loop();
   // Returns true once what the program left has been relayed, or has had its time.
   bool drained(Clock::time_point now) const;
+  // Returns true when no process holds the program's side of its terminal
+  // any more: the output relay then reads what is left, to its end.
+  bool program_side_closed() const;
   // Stops both relays, shows what is held, leaves the terminal fit for a
   // shell and restores its modes.
   void finish();
@@ -750,8 +753,17 @@ void Bridge::hang_up() {
   if (!kill_at_) kill_at_ = Clock::now() + kHangUpGrace;
 }
 
+bool Bridge::program_side_closed() const {
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
 bool Bridge::drained(Clock::time_point now) const {
-  if (!output_open_ || now >= ended_at_ + kDrainMost) return true;
+  if (!output_open_) return true;
+  if (program_side_closed()) return false;
+  if (now >= ended_at_ + kDrainMost) return true;
   const Clock::time_point last{Clock::duration{last_output_.load()}};
   return now >= std::max(last, ended_at_) + kDrainIdle;
 }
@@ -768,9 +780,13 @@ void Bridge::main_loop() {
     if (end_now_ || (program_ended_ && drained(now))) return;
     int timeout = -1;
     if (program_ended_) {
-      const Clock::time_point last{Clock::duration{last_output_.load()}};
-      timeout = milliseconds_until(
-          std::min(ended_at_ + kDrainMost, std::max(last, ended_at_) + kDrainIdle));
+      // With the program's terminal closed by all, the output relay's end
+      // is awaited; else a quiet spell, or the most.
+      if (!program_side_closed()) {
+        const Clock::time_point last{Clock::duration{last_output_.load()}};
+        timeout = milliseconds_until(
+            std::min(ended_at_ + kDrainMost, std::max(last, ended_at_) + kDrainIdle));
+      }
     } else if (kill_at_ && !killed_) {
       timeout = milliseconds_until(*kill_at_);
     }
@@ -910,12 +926,15 @@ void Bridge::relay_output() {
   std::vector<char> buffer(kReadSize);
   for (;;) {
     const ssize_t n = read(master_, buffer.data(), buffer.size());
+    // What was read is shown, even when the relays are to end.
+    if (n > 0) {
+      std::lock_guard lock(screen_mutex_);
+      show(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      last_output_ = Clock::now().time_since_epoch().count();
+    }
     if (g_stopping) return;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::lock_guard lock(screen_mutex_);
-    show(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    last_output_ = Clock::now().time_since_epoch().count();
   }
   post(kOutputEnded);
 }
