@@ -432,9 +432,6 @@ class Bridge {
   void main_loop();
   // Returns true once what the program left has been relayed, or has had its time.
   bool drained(Clock::time_point now) const;
-  // Returns true when no process holds the program's side of its terminal
-  // any more: the output relay then reads what is left, to its end.
-  bool program_side_closed() const;
   // Stops both relays, shows what is held, leaves the terminal fit for a
   // shell and restores its modes.
   void finish();
@@ -753,17 +750,8 @@ void Bridge::hang_up() {
   if (!kill_at_) kill_at_ = Clock::now() + kHangUpGrace;
 }
 
-bool Bridge::program_side_closed() const {
-  struct pollfd p {
-    master_, POLLIN, 0
-  };
-  return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
-}
-
 bool Bridge::drained(Clock::time_point now) const {
-  if (!output_open_) return true;
-  if (program_side_closed()) return false;
-  if (now >= ended_at_ + kDrainMost) return true;
+  if (!output_open_ || now >= ended_at_ + kDrainMost) return true;
   const Clock::time_point last{Clock::duration{last_output_.load()}};
   return now >= std::max(last, ended_at_) + kDrainIdle;
 }
@@ -780,13 +768,9 @@ void Bridge::main_loop() {
     if (end_now_ || (program_ended_ && drained(now))) return;
     int timeout = -1;
     if (program_ended_) {
-      // With the program's terminal closed by all, the output relay's end
-      // is awaited; else a quiet spell, or the most.
-      if (!program_side_closed()) {
-        const Clock::time_point last{Clock::duration{last_output_.load()}};
-        timeout = milliseconds_until(
-            std::min(ended_at_ + kDrainMost, std::max(last, ended_at_) + kDrainIdle));
-      }
+      const Clock::time_point last{Clock::duration{last_output_.load()}};
+      timeout = milliseconds_until(
+          std::min(ended_at_ + kDrainMost, std::max(last, ended_at_) + kDrainIdle));
     } else if (kill_at_ && !killed_) {
       timeout = milliseconds_until(*kill_at_);
     }
