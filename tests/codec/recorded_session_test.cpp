@@ -94,8 +94,8 @@ std::string read_file(const std::string& path) {
 // Returns a stream of about eight megabytes: the recorded sessions, every
 // two-byte code, and bytes of a fixed pseudo-random sequence, over and over.
 std::string long_stream() {
-  const std::string sessions = read_file(YOJI_CODEC_TEST_DATA "/full-run.sjis") +
-                               read_file(YOJI_CODEC_TEST_DATA "/afterword.sjis");
+  const std::string sessions = read_file(YOJI_SESSIONS_DIR "/lf-line-ends.sjis") +
+                               read_file(YOJI_SESSIONS_DIR "/afterword-end.sjis");
   std::string codes;
   for (unsigned code = 0; code < 0x10000; ++code) {
     codes.push_back(static_cast<char>(code >> 8));
