@@ -7,8 +7,11 @@
 
 namespace yoji {
 
-int run_program(Console& console, Keyboard& keyboard) {
-  Context context{console, keyboard};
+namespace {
+
+// Runs the loop over screen states from the main menu until the program or
+// its input ends.
+void run_screens(Context& context) {
   Screen screen = Screen::Menu;
   try {
     while (screen != Screen::End) {
@@ -32,13 +35,18 @@ int run_program(Console& console, Keyboard& keyboard) {
     end_program(context);
   } catch (const EndOfInput&) {
     // Input ended while the program waited: end at once, writing nothing more.
-  } catch (const WriteError&) {
-    return 1;  // the screen cannot be written: end at once; the front end says why
   }
+}
+
+}  // namespace
+
+int run_program(Console& console, Keyboard& keyboard) {
+  Context context{console, keyboard};
   try {
+    run_screens(context);
     console.flush();
   } catch (const WriteError&) {
-    return 1;
+    return 1;  // the screen cannot be written: end at once; the front end says why
   }
   return 0;
 }
