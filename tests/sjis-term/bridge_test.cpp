@@ -4,6 +4,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -283,6 +284,92 @@ TEST(BridgeProbe, TheAnswersNeverReachTheProgram) {
         << static_cast<int>(reports) << ": " << t.row_text(1) << "|" << t.row_text(2);
     EXPECT_EQ(t.wait_exit(), 0);
   }
+}
+
+// Returns the text of /proc/PID/FILE.
+std::string proc_file(pid_t pid, const std::string& file) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Returns the lines of /proc/PID/status that a program's start sets: its
+// name and its blocked, ignored and handled signals (but under a sanitizer,
+// whose runtime takes the faults of each program it starts).
+std::string start_state(pid_t pid) {
+  std::istringstream status(proc_file(pid, "status"));
+  std::string line;
+  std::string state;
+  while (std::getline(status, line)) {
+    const bool handled = line.starts_with("SigCgt:");
+    if (line.starts_with("Name:") || line.starts_with("SigBlk:") || line.starts_with("SigIgn:") ||
+        (handled && !kSanitized)) {
+      state += line + "\n";
+    }
+  }
+  return state;
+}
+
+// Returns the open descriptors of pid, each as "N -> what it names".
+std::vector<std::string> descriptors(pid_t pid) {
+  std::vector<std::string> found;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    found.push_back(entry.path().filename().string() + " -> " +
+                    std::filesystem::read_symlink(entry.path()).string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(Bridge, TheProgramBesideItStartsAsItWouldOnItsOwn) {
+  // The bridge runs that program from its own copy of the code, in a forked
+  // process: what the program finds must be what an exec would have left.
+  OuterTerminal direct({YOJI_PROGRAM});
+  OuterTerminal bridged(bridge({YOJI_PROGRAM}));
+  // (Its screen is Shift-JIS there: it has drawn the menu when the end of the
+  // prompt, "下さい。", has come.)
+  ASSERT_TRUE(direct.wait_until([&] {
+    return direct.received().find("\x89\xba\x82\xb3\x82\xa2\x81\x42") != std::string::npos;
+  }));
+  ASSERT_TRUE(bridged.wait_until([&] { return shows_menu(bridged); }));
+  const std::string children =
+      proc_file(bridged.pid(), "task/" + std::to_string(bridged.pid()) + "/children");
+  const pid_t program = std::atoi(children.c_str());
+  ASSERT_GT(program, 0) << children;
+  EXPECT_EQ(start_state(program), start_state(direct.pid()));
+  // Its standard streams are its own terminal, and nothing of the bridge's is
+  // open: the rest are those that both inherit from this test.
+  auto streams = descriptors(program);
+  auto direct_streams = descriptors(direct.pid());
+  const auto is_standard = [](const std::string& fd) { return fd[0] <= '2' && fd[1] == ' '; };
+  const auto rest = std::stable_partition(streams.begin(), streams.end(), is_standard);
+  const auto direct_rest =
+      std::stable_partition(direct_streams.begin(), direct_streams.end(), is_standard);
+  EXPECT_EQ(std::vector<std::string>(rest, streams.end()),
+            std::vector<std::string>(direct_rest, direct_streams.end()));
+  streams.erase(rest, streams.end());
+  ASSERT_EQ(streams.size(), 3U) << testing::PrintToString(streams);
+  const std::string terminal = streams[0].substr(streams[0].find(" -> ") + 4);
+  EXPECT_TRUE(terminal.starts_with("/dev/pts/")) << terminal;
+  EXPECT_EQ(streams,
+            (std::vector<std::string>{"0 -> " + terminal, "1 -> " + terminal, "2 -> " + terminal}));
+  EXPECT_NE(direct_streams[0], streams[0]);
+  // It leads a session of its own.
+  EXPECT_EQ(getsid(program), program);
+  bridged.type("\x03");
+  direct.type("\x03");
+  EXPECT_EQ(bridged.wait_exit(), 0);
+  EXPECT_EQ(direct.wait_exit(), 0);
 }
 
 TEST(Bridge, RunsTheProgramDirectlyInsideAnotherBridge) {

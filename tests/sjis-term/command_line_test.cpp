@@ -57,5 +57,15 @@ TEST(CommandLine, KnowsTheNamesOfShiftJis) {
   }
 }
 
+TEST(CommandLine, ALocaleNamedUtf8NeedsNoLoading) {
+  for (const char* name : {"C.UTF-8", "ja_JP.utf8", "en_US.UTF-8@euro", "ja_JP.Utf-8"}) {
+    EXPECT_TRUE(names_utf8_codeset(name)) << name;
+  }
+  for (const char* name : {"ja_JP.SJIS", "ja_JP", "C", "POSIX", "", "ja_JP.eucJP", "UTF-8",
+                           "de_DE@UTF-8", "ja_JP.UTF-16"}) {
+    EXPECT_FALSE(names_utf8_codeset(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace sjis_term

@@ -89,6 +89,8 @@ class OuterTerminal {
   }
 
   bool started() const { return pid_ > 0; }
+  // Returns the command's process.
+  pid_t pid() const { return pid_; }
 
   // Writes bytes to the terminal as if typed.
   void type(std::string_view bytes) { yoji::test::write_all(pty_.master, bytes); }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
 #include "console_colors.hpp"
+#include "posix_program.hpp"
 #include "probe.hpp"
 #include "screen_model.hpp"
 
@@ -83,6 +86,7 @@ volatile sig_atomic_t g_early_end = 0;  // a signal to end by that came before t
 volatile sig_atomic_t g_continued = 0;  // how many times SIGCONT came
 volatile sig_atomic_t g_screen_is_terminal = 0;
 bool g_pipe_ignored = false;          // SIGPIPE was ignored when sjis-term started
+sigset_t g_handled;                   // the signals given a handler here
 std::atomic<bool> g_stopping{false};  // the relays are to end
 
 // What wakes a relay from a blocking call at the end: its call fails with
@@ -200,11 +204,12 @@ void handle_unless_ignored(int signal_number, void (*handler)(int), int flags = 
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signal_number, &action, nullptr);
+  if (sigaction(signal_number, &action, nullptr) == 0) sigaddset(&g_handled, signal_number);
 }
 
 // Installs every handler of the bridge.
 void install_handlers() {
+  sigemptyset(&g_handled);
   for (const int s : kBridgeSignals) handle_unless_ignored(s, on_signal);
   for (const int s : kEndingSignals) handle_unless_ignored(s, on_signal);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle_unless_ignored(s, on_signal);
@@ -213,7 +218,7 @@ void install_handlers() {
     action.sa_handler = on_fault;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    sigaction(s, &action, nullptr);
+    if (sigaction(s, &action, nullptr) == 0) sigaddset(&g_handled, s);
   }
   struct sigaction old {};
   sigaction(SIGPIPE, nullptr, &old);
@@ -341,6 +346,54 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
   return args;
 }
 
+// Returns true when path names the yoji-hantei beside this bridge, which is
+// linked into the bridge as well.
+bool is_built_in_program(const std::string& path) {
+  if (path.find('/') == std::string::npos) return false;
+  const std::string beside = program_beside_this();
+  struct stat given {};
+  struct stat built_in {};
+  return !beside.empty() && stat(path.c_str(), &given) == 0 &&
+         stat(beside.c_str(), &built_in) == 0 && given.st_dev == built_in.st_dev &&
+         given.st_ino == built_in.st_ino;
+}
+
+// Leaves this forked process as exec would leave a new program: the
+// descriptors marked close-on-exec closed (all of them up to highest_fd), the
+// handled signals (and SIGPIPE, unless it was ignored at the start) at their
+// defaults, no signal blocked, the C locale. Assumes every signal is blocked
+// and no other thread.
+void reset_as_exec_would(int highest_fd, bool pipe_ignored) {
+  for (int fd = STDERR_FILENO + 1; fd <= highest_fd; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) != 0) close(fd);
+  }
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&g_handled, s) == 1 || (s == SIGPIPE && !pipe_ignored)) signal(s, SIG_DFL);
+  }
+  std::setlocale(LC_ALL, "C");
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In a forked copy of this process: becomes the built-in program in a
+// session of its own, with the terminal tty (made its controlling terminal)
+// as its standard streams, or keys_in as its standard input when that is
+// open; ends with the program. Assumes every signal is blocked, no other
+// thread, and no descriptor of the bridge's above highest_fd.
+[[noreturn]] void become_built_in_program(int tty, int keys_in, int highest_fd, bool pipe_ignored) {
+  setsid();
+  if (ioctl(tty, TIOCSCTTY, 0) != 0 || dup2(tty, STDOUT_FILENO) < 0 ||
+      dup2(tty, STDERR_FILENO) < 0 || dup2(keys_in >= 0 ? keys_in : tty, STDIN_FILENO) < 0) {
+    _exit(126);
+  }
+  reset_as_exec_would(highest_fd, pipe_ignored);
+  prctl(PR_SET_NAME, "yoji-hantei", 0, 0, 0);
+  setenv("SJIS_TERM", SJIS_TERM_VERSION, 1);
+  std::exit(yoji::run_posix_program());
+}
+
 // The optional log of the raw streams: one line per read, bytes outside
 // printable ASCII as \xHH. Both relays write to it.
 class RawLog {
@@ -362,6 +415,8 @@ class RawLog {
   }
   RawLog(const RawLog&) = delete;
   RawLog& operator=(const RawLog&) = delete;
+  // Returns the log's descriptor, or -1.
+  int fd() const { return fd_; }
   // Returns why the log asked for cannot be written, or an empty string.
   const std::string& error() const { return error_; }
 
@@ -416,6 +471,14 @@ class Bridge {
  private:
   // Starts argv on a new pseudo-terminal; nullopt when it runs.
   std::optional<NotStarted> start_program(const std::vector<std::string>& argv);
+  // Starts argv with exec on the terminal slave_name, keys_in (when open) as
+  // its standard input; returns 0 or the errno of the failure.
+  int spawn_program(const std::vector<std::string>& argv, const std::string& slave_name,
+                    int keys_in);
+  // Starts the yoji-hantei built into the bridge in a forked process, on the
+  // open terminal slave, keys_in as for spawn_program. No second exec: that
+  // would be half of the bridge's start. Returns 0 or the errno of the failure.
+  int fork_built_in_program(int slave, int keys_in);
   // Waits for the terminal's answers to the probe, for kProbeTimeout at most.
   void await_probe();
   // Reads the wake-up pipe and handles each event; while probing, events
@@ -451,7 +514,10 @@ class Bridge {
   // Shows bytes that the program wrote.
   void show(std::string_view bytes);
   // Returns the bytes that leave the terminal fit for a shell.
-  std::string farewell() const;
+  std::string farewell();
+  // Returns the model of the program's screen, made at its first use: after
+  // the first screen has been shown, not on the way to it. Assumes modelled_.
+  ScreenModel& model();
 
   // The two relays.
   static void* output_main(void* self);
@@ -493,6 +559,7 @@ class Bridge {
 
   // What the output relay touches, under screen_mutex_.
   std::mutex screen_mutex_;
+  bool modelled_ = false;  // the screen is a terminal, so the program's screen is modelled
   std::unique_ptr<ScreenModel> model_;
   std::optional<ConsoleColors> colors_;
   std::optional<ScreenDecoder> decoder_;
@@ -529,7 +596,7 @@ int Bridge::run(const std::vector<std::string>& argv) {
   const std::optional<NotStarted> not_started = start_program(argv);
   if (!not_started) {
     if (options_.colors == Colors::Console) colors_.emplace();
-    if (screen_is_terminal_) model_ = std::make_unique<ScreenModel>(size_.ws_row, size_.ws_col);
+    modelled_ = screen_is_terminal_;
   }
   if (asked_) await_probe();
   if (not_started) {
@@ -540,7 +607,7 @@ int Bridge::run(const std::vector<std::string>& argv) {
   }
   ambiguous_ = options_.ambiguous.value_or(probe_.ambiguous().value_or(Ambiguous::Narrow));
   decoder_.emplace(ambiguous_);
-  if (model_) {
+  if (modelled_) {
     const struct winsize outer = outer_size();
     if (!fits(outer)) {
       showing_ = false;
@@ -575,13 +642,9 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   size_ = program_size(outer_size());
   ioctl(master_, TIOCSWINSZ, &size_);
   // The program's terminal gets the outer terminal's modes before it starts.
-  if (keys_are_terminal_) {
-    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave >= 0) {
-      tcsetattr(slave, TCSANOW, &g_saved);
-      close(slave);
-    }
-  }
+  // (Open until the program has it, so that the relays never find it closed.)
+  const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave >= 0 && keys_are_terminal_) tcsetattr(slave, TCSANOW, &g_saved);
   // Keys from a pipe or file reach the program through a pipe, so that it
   // sees where they end; keys from a terminal through its terminal.
   int keys_pipe[2] = {-1, -1};
@@ -590,17 +653,43 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   }
   keys_fd_ = keys_are_terminal_ ? master_ : keys_pipe[1];
 
-  // The program in a session of its own, the terminal (opened there by its
-  // session leader) its controlling terminal and its standard streams; its
-  // signals as they were when sjis-term started.
+  // The program in a session of its own, the terminal its controlling
+  // terminal and its standard streams, its signals as they were when
+  // sjis-term started. A signal to end by that came first: the program is
+  // not started.
+  const bool built_in = is_built_in_program(argv[0]);
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  int e = 0;
+  if (g_early_end == 0) {
+    e = built_in ? fork_built_in_program(slave, keys_pipe[0])
+                 : spawn_program(argv, slave_name, keys_pipe[0]);
+    if (e == 0) g_child = pid_;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (slave >= 0) close(slave);
+  if (keys_pipe[0] >= 0) close(keys_pipe[0]);
+  if (g_early_end != 0 && g_child == 0) return NotStarted{128 + g_early_end, ""};
+  if (e != 0) {
+    pid_ = -1;
+    return NotStarted{exec_failure_code(e),
+                      "sjis-term: cannot run " + argv[0] + ": " + std::strerror(e) + "\n"};
+  }
+  return std::nullopt;
+}
+
+int Bridge::spawn_program(const std::vector<std::string>& argv, const std::string& slave_name,
+                          int keys_in) {
+  // The terminal opened by the program's session leader, so that it becomes
+  // its controlling terminal. (The handlers give way to the defaults on exec;
+  // SIGPIPE, ignored here, would stay ignored.)
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, slave_name.c_str(), O_RDWR, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, keys_pipe[0] >= 0 ? keys_pipe[0] : STDOUT_FILENO,
-                                   STDIN_FILENO);
-  // (The handlers give way to the defaults on exec; SIGPIPE, ignored here,
-  // would stay ignored.)
+  posix_spawn_file_actions_adddup2(&actions, keys_in >= 0 ? keys_in : STDOUT_FILENO, STDIN_FILENO);
   sigset_t defaults;
   sigemptyset(&defaults);
   if (!g_pipe_ignored) sigaddset(&defaults, SIGPIPE);
@@ -619,28 +708,20 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   environment.push_back(std::string("SJIS_TERM=") + SJIS_TERM_VERSION);
   const auto envp = c_arguments(environment);
   const auto args = c_arguments(argv);
-
-  // A signal to end by that came first: the program is not started.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  sigprocmask(SIG_SETMASK, &all, &before);
-  int e = 0;
-  if (g_early_end == 0) {
-    e = posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data());
-    if (e == 0) g_child = pid_;
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  const int e = posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (keys_pipe[0] >= 0) close(keys_pipe[0]);
-  if (g_early_end != 0 && g_child == 0) return NotStarted{128 + g_early_end, ""};
-  if (e != 0) {
-    pid_ = -1;
-    return NotStarted{exec_failure_code(e),
-                      "sjis-term: cannot run " + argv[0] + ": " + std::strerror(e) + "\n"};
-  }
-  return std::nullopt;
+  return e;
+}
+
+int Bridge::fork_built_in_program(int slave, int keys_in) {
+  if (slave < 0) return errno;
+  const int highest_fd = std::max({slave, master_, g_wake[0], g_wake[1], resume_pipe_[0],
+                                   resume_pipe_[1], keys_in, keys_fd_, log_.fd()});
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) become_built_in_program(slave, keys_in, highest_fd, g_pipe_ignored);
+  return pid_ < 0 ? errno : 0;
 }
 
 void Bridge::await_probe() {
@@ -804,13 +885,13 @@ void Bridge::finish() {
   if (decoder_) {
     std::string rest;
     if (colors_) colors_->finish(rest);
-    if (model_) model_->feed(rest);
+    if (modelled_) model().feed(rest);
     std::string out;
     decoder_->feed(rest, out);
     decoder_->finish(out);
     if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, out);
   }
-  if (model_ && output_ok_) write_all(STDOUT_FILENO, farewell());
+  if (modelled_ && output_ok_) write_all(STDOUT_FILENO, farewell());
   restore_outer();
   if (keys_fd_ >= 0 && keys_fd_ != master_ && !keys_pipe_closed_.exchange(true)) close(keys_fd_);
   if (master_ >= 0) close(master_);
@@ -822,13 +903,18 @@ void Bridge::die(int signal_number) {
   end_by(signal_number);
 }
 
-std::string Bridge::farewell() const {
-  return showing_ ? model_->farewell() : std::string(ScreenModel::kFarewellFromNotice);
+std::string Bridge::farewell() {
+  return showing_ ? model().farewell() : std::string(ScreenModel::kFarewellFromNotice);
+}
+
+ScreenModel& Bridge::model() {
+  if (!model_) model_ = std::make_unique<ScreenModel>(size_.ws_row, size_.ws_col);
+  return *model_;
 }
 
 void Bridge::suspend(bool whole_job) {
   std::lock_guard lock(screen_mutex_);
-  if (model_) write_all(STDOUT_FILENO, farewell());
+  if (modelled_) write_all(STDOUT_FILENO, farewell());
   restore_outer();
   struct sigaction stop {};
   struct sigaction before {};
@@ -863,14 +949,14 @@ void Bridge::follow_size() {
     ioctl(master_, TIOCSWINSZ, &size_);
     if (model_) model_->resize(size_.ws_row, size_.ws_col);
   }
-  if (!model_ || !output_ok_) return;
+  if (!modelled_ || !output_ok_) return;
   if (!fits(outer)) {
     showing_ = false;
     output_ok_ = write_all(STDOUT_FILENO, size_notice(outer.ws_row, outer.ws_col, ambiguous_));
     return;
   }
   showing_ = true;
-  output_ok_ = write_all(STDOUT_FILENO, model_->repaint(ambiguous_));
+  output_ok_ = write_all(STDOUT_FILENO, model().repaint(ambiguous_));
 }
 
 void Bridge::show(std::string_view bytes) {
@@ -881,9 +967,9 @@ void Bridge::show(std::string_view bytes) {
     colors_->feed(bytes, coloured_);
     program = coloured_;
   }
-  if (model_) model_->feed(program);
   const std::string_view shown = decode(*decoder_, program, decoded_);
   if (showing_ && output_ok_) output_ok_ = write_all(STDOUT_FILENO, shown);
+  if (modelled_) model().feed(program);
 }
 
 // Lets kWakeSignal in, the one signal a relay takes.
@@ -907,13 +993,14 @@ void* Bridge::keys_main(void* self) {
 }
 
 void Bridge::relay_output() {
-  std::vector<char> buffer(kReadSize);
+  // (Not cleared: a page of it is touched only when a read fills it.)
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
   for (;;) {
-    const ssize_t n = read(master_, buffer.data(), buffer.size());
+    const ssize_t n = read(master_, buffer.get(), kReadSize);
     // What was read is shown, even when the relays are to end.
     if (n > 0) {
       std::lock_guard lock(screen_mutex_);
-      show(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      show(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
       last_output_ = Clock::now().time_since_epoch().count();
     }
     if (g_stopping) return;
@@ -963,13 +1050,14 @@ void Bridge::relay_keys() {
   bool awaited = asked_ && !probe_.settled();
   log_.record("keyboard", typed_ahead_);
   bool open = typed_ahead_.empty() || send_keys(typed_ahead_, encoder, out);
-  std::vector<char> buffer(keys_are_terminal_ ? 4096 : kReadSize);
+  const std::size_t size = keys_are_terminal_ ? 4096 : kReadSize;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
   while (open || keys_are_terminal_) {
-    const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+    const ssize_t n = read(STDIN_FILENO, buffer.get(), size);
     if (g_stopping) return;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::string_view keys(buffer.data(), static_cast<std::size_t>(n));
+    std::string_view keys(buffer.get(), static_cast<std::size_t>(n));
     log_.record("keyboard", keys);
     if (awaited) {
       answered.assign(keys);

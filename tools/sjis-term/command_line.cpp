@@ -86,6 +86,13 @@ bool is_shift_jis_charset(std::string_view codeset) {
          name == "MS932" || name == "IBM943" || name == "MSKANJI";
 }
 
+bool names_utf8_codeset(std::string_view locale) {
+  const auto dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+  return normalised(codeset) == "UTF8";
+}
+
 std::string usage_text(std::string_view name, bool program_allowed) {
   const std::string n(name);
   if (!program_allowed) {

@@ -41,6 +41,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& args,
 // is Shift-JIS or code page 932.
 bool is_shift_jis_charset(std::string_view codeset);
 
+// Returns true when a locale name ("ja_JP.UTF-8", "C.utf8@euro") says its
+// character set is UTF-8, which settles it without loading the locale.
+bool names_utf8_codeset(std::string_view locale);
+
 // Returns the usage text of the command called name; program_allowed as for
 // parse_command_line.
 std::string usage_text(std::string_view name, bool program_allowed = true);

@@ -51,6 +51,16 @@ int print(std::string_view name, const std::string& text) {
   return 1;
 }
 
+// Returns the name of the locale that sets the character set, as the
+// environment gives it (LC_ALL, then LC_CTYPE, then LANG).
+std::string_view ctype_locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +91,11 @@ int main(int argc, char** argv) {
   }
   // A terminal that already speaks Shift-JIS, or a bridge around this one
   // (which sets SJIS_TERM for its program), needs no conversion.
-  std::setlocale(LC_CTYPE, "");
+  // A locale named for UTF-8 is not loaded: that would take a tenth of the
+  // time to the first screen.
+  if (std::getenv("SJIS_TERM") != nullptr || !sjis_term::names_utf8_codeset(ctype_locale())) {
+    std::setlocale(LC_CTYPE, "");
+  }
   if (sjis_term::is_shift_jis_charset(nl_langinfo(CODESET)) ||
       std::getenv("SJIS_TERM") != nullptr) {
     return sjis_term::run_directly(program);
