@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,9 +81,17 @@ class OuterTerminal {
   }
   OuterTerminal(const OuterTerminal&) = delete;
   OuterTerminal& operator=(const OuterTerminal&) = delete;
+  // A command still running is killed with all its descendants, which may
+  // sit in sessions of their own and ignore the hang-up.
   ~OuterTerminal() {
     if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
+      std::vector<pid_t> tree{pid_};
+      for (std::size_t i = 0; i < tree.size(); ++i) {
+        const std::string id = std::to_string(tree[i]);
+        std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+        for (pid_t child = 0; children >> child;) tree.push_back(child);
+      }
+      for (const pid_t p : tree) kill(p, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     yoji::test::close_pty(pty_);
