@@ -396,12 +396,18 @@ TEST(Bridge, RunsTheProgramDirectlyWhenTheLocaleIsShiftJis) {
 }
 
 TEST(Bridge, TheProgramsTerminalHasTheOuterSizeAndFollowsIt) {
-  OuterTerminal t(bridge({"/bin/sh", "-c", "stty size; read x; stty size"}), Reports::Answer, 30,
-                  100);
+  OuterTerminal t(bridge({"/bin/sh", "-c", "stty size; while read x; do stty size; done"}),
+                  Reports::Answer, 30, 100);
   ASSERT_TRUE(t.wait_until([&] { return t.shows("30 100"); }));
+  // The new size reaches the program's terminal when the bridge has taken
+  // the SIGWINCH, which a line typed at once may overtake: each Return asks again.
   t.resize(40, 120);
-  t.type("\r");
-  ASSERT_TRUE(t.wait_until([&] { return t.shows("40 120"); }));
+  int asked = 0;
+  ASSERT_TRUE(t.wait_until([&] {
+    if (asked++ % 5 == 0) t.type("\r");
+    return t.shows("40 120");
+  }));
+  t.type("\x04");
   EXPECT_EQ(t.wait_exit(), 0);
 }
 

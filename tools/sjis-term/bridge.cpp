@@ -99,6 +99,12 @@ void post(unsigned char event) {
   [[maybe_unused]] const ssize_t n = write(g_wake[1], &event, 1);
 }
 
+// Sends signal_number to the program's process group; to the program alone
+// while it has not made that group yet, just after the fork. Async-signal-safe.
+void signal_group(pid_t program, int signal_number) {
+  if (kill(-program, signal_number) != 0 && errno == ESRCH) kill(program, signal_number);
+}
+
 // Passes signal_number on to the program when it is meant for it, and wakes
 // the main thread with it. Async-signal-safe.
 void on_signal(int signal_number) {
@@ -109,8 +115,8 @@ void on_signal(int signal_number) {
     if (child <= 0) {
       g_early_end = signal_number;
     } else if (signal_number == SIGHUP) {
-      kill(-child, SIGHUP);
-      kill(-child, SIGCONT);
+      signal_group(child, SIGHUP);
+      signal_group(child, SIGCONT);
     } else {
       kill(child, signal_number);
     }
@@ -826,8 +832,8 @@ void Bridge::hang_up() {
     end_now_ = true;
     return;
   }
-  kill(-pid_, SIGHUP);
-  kill(-pid_, SIGCONT);
+  signal_group(pid_, SIGHUP);
+  signal_group(pid_, SIGCONT);
   if (!kill_at_) kill_at_ = Clock::now() + kHangUpGrace;
 }
 
