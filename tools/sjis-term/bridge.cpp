@@ -650,12 +650,18 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   // The program's terminal gets the outer terminal's modes before it starts.
   // (Open until the program has it, so that the relays never find it closed.)
   const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave >= 0 && keys_are_terminal_) tcsetattr(slave, TCSANOW, &g_saved);
+  if (slave < 0) {
+    return NotStarted{1, std::string("sjis-term: cannot open the program's terminal: ") +
+                             std::strerror(errno) + "\n"};
+  }
+  if (keys_are_terminal_) tcsetattr(slave, TCSANOW, &g_saved);
   // Keys from a pipe or file reach the program through a pipe, so that it
   // sees where they end; keys from a terminal through its terminal.
   int keys_pipe[2] = {-1, -1};
   if (!keys_are_terminal_ && pipe2(keys_pipe, O_CLOEXEC) != 0) {
-    return NotStarted{1, std::string("sjis-term: ") + std::strerror(errno) + "\n"};
+    const int e = errno;
+    close(slave);
+    return NotStarted{1, std::string("sjis-term: ") + std::strerror(e) + "\n"};
   }
   keys_fd_ = keys_are_terminal_ ? master_ : keys_pipe[1];
 
@@ -675,7 +681,7 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
     if (e == 0) g_child = pid_;
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (slave >= 0) close(slave);
+  close(slave);
   if (keys_pipe[0] >= 0) close(keys_pipe[0]);
   if (g_early_end != 0 && g_child == 0) return NotStarted{128 + g_early_end, ""};
   if (e != 0) {
@@ -721,7 +727,6 @@ int Bridge::spawn_program(const std::vector<std::string>& argv, const std::strin
 }
 
 int Bridge::fork_built_in_program(int slave, int keys_in) {
-  if (slave < 0) return errno;
   const int highest_fd = std::max({slave, master_, g_wake[0], g_wake[1], resume_pipe_[0],
                                    resume_pipe_[1], keys_in, keys_fd_, log_.fd()});
   std::fflush(nullptr);

@@ -90,12 +90,10 @@ int main(int argc, char** argv) {
     program.push_back(beside);
   }
   // A terminal that already speaks Shift-JIS, or a bridge around this one
-  // (which sets SJIS_TERM for its program), needs no conversion.
-  // A locale named for UTF-8 is not loaded: that would take a tenth of the
-  // time to the first screen.
-  if (std::getenv("SJIS_TERM") != nullptr || !sjis_term::names_utf8_codeset(ctype_locale())) {
-    std::setlocale(LC_CTYPE, "");
-  }
+  // (which sets SJIS_TERM for its program), needs no conversion. A locale
+  // named for UTF-8 is not loaded to learn that: loading it would take a
+  // tenth of the time to the first screen.
+  if (!sjis_term::names_utf8_codeset(ctype_locale())) std::setlocale(LC_CTYPE, "");
   if (sjis_term::is_shift_jis_charset(nl_langinfo(CODESET)) ||
       std::getenv("SJIS_TERM") != nullptr) {
     return sjis_term::run_directly(program);
