@@ -397,7 +397,12 @@ void reset_as_exec_would(int highest_fd, bool pipe_ignored) {
   reset_as_exec_would(highest_fd, pipe_ignored);
   prctl(PR_SET_NAME, "yoji-hantei", 0, 0, 0);
   setenv("SJIS_TERM", SJIS_TERM_VERSION, 1);
-  std::exit(yoji::run_posix_program());
+  const int code = yoji::run_posix_program();
+  // Ended as the program's own exit would end it, but without the exit
+  // handlers and destructors of the bridge whose copy this process is (a
+  // sanitizer's leak check among them, which would search the bridge's heap).
+  std::fflush(nullptr);
+  _exit(code);
 }
 
 // The optional log of the raw streams: one line per read, bytes outside
