@@ -143,8 +143,13 @@ void check_row(const Row& row) {
     // The one line on standard error, after everything the program drew here.
     const std::string line = kWriteError + std::string(row.message) + "\r\n";
     EXPECT_TRUE(program.wait_for(line)) << program.output();
+    // Only the echo of a key typed once the modes were back may follow it.
     const std::string& output = program.output();
-    EXPECT_EQ(output.find(kWriteError), output.size() - line.size());
+    const std::size_t at = output.find(kWriteError);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(output.substr(at, line.size()), line);
+    EXPECT_EQ(output.find_first_not_of('x', at + line.size()), std::string::npos)
+        << testing::PrintToString(output);
   } else if (screen_here) {
     EXPECT_EQ(program.output().find(kWriteError), std::string::npos);
   }

@@ -516,9 +516,12 @@ TEST(BridgeLifecycle, EveryWayOutEndsPromptlyWithTheTerminalRestored) {
        Reports::Ignore},
       {"SIGTERM during the probe", bridge({YOJI_PROGRAM}), Act::AfterProbeTerm, 128 + SIGTERM,
        Reports::Ignore},
-      // The grandchild outlives the hang-up of the program's terminal at its end.
+      // The grandchild outlives the hang-up of the program's terminal at its
+      // end, and writes more often than the quiet spell the bridge waits
+      // for; what it writes is relayed for a second at most.
       {"a grandchild that keeps writing",
-       bridge({"/bin/sh", "-c", "trap '' HUP; yes & echo ready"}), Act::Nothing, 0},
+       bridge({"/bin/sh", "-c", "trap '' HUP; (while echo y; do sleep 0.05; done) & echo ready"}),
+       Act::Nothing, 0, Reports::Answer, 0, 1000ms},
       {"a child that closes its output but reads keys",
        shell(std::string(SJIS_TERM) + " " + reader), Act::TypeLine, 0},
       {"the same with keys from a pipe",
@@ -535,7 +538,9 @@ TEST(BridgeLifecycle, EveryWayOutEndsPromptlyWithTheTerminalRestored) {
   auto run = [&](const Row& row) {
     SCOPED_TRACE(row.name);
     std::remove(got.c_str());
-    OuterTerminal t(row.argv, row.reports);
+    // (Without a sanitizer's leak check at each exit, which on a loaded
+    // machine can take longer than the time a way out is given.)
+    OuterTerminal t(row.argv, row.reports, 24, 80, {"ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(t.started());
     const bool probed_first = row.act == Act::AfterProbeHangUp || row.act == Act::AfterProbeTerm;
     if (probed_first) {
