@@ -85,8 +85,9 @@ volatile sig_atomic_t g_child = 0;      // the program, once started
 volatile sig_atomic_t g_early_end = 0;  // a signal to end by that came before the program started
 volatile sig_atomic_t g_continued = 0;  // how many times SIGCONT came
 volatile sig_atomic_t g_screen_is_terminal = 0;
-bool g_pipe_ignored = false;          // SIGPIPE was ignored when sjis-term started
-sigset_t g_handled;                   // the signals given a handler here
+// The signals whose action the bridge set (a handler, or SIGPIPE ignored): a
+// program it starts finds them at their defaults again.
+sigset_t g_changed;
 std::atomic<bool> g_stopping{false};  // the relays are to end
 
 // What wakes a relay from a blocking call at the end: its call fails with
@@ -210,12 +211,12 @@ void handle_unless_ignored(int signal_number, void (*handler)(int), int flags = 
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   action.sa_flags = flags;
-  if (sigaction(signal_number, &action, nullptr) == 0) sigaddset(&g_handled, signal_number);
+  if (sigaction(signal_number, &action, nullptr) == 0) sigaddset(&g_changed, signal_number);
 }
 
 // Installs every handler of the bridge.
 void install_handlers() {
-  sigemptyset(&g_handled);
+  sigemptyset(&g_changed);
   for (const int s : kBridgeSignals) handle_unless_ignored(s, on_signal);
   for (const int s : kEndingSignals) handle_unless_ignored(s, on_signal);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle_unless_ignored(s, on_signal);
@@ -224,11 +225,11 @@ void install_handlers() {
     action.sa_handler = on_fault;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    if (sigaction(s, &action, nullptr) == 0) sigaddset(&g_handled, s);
+    if (sigaction(s, &action, nullptr) == 0) sigaddset(&g_changed, s);
   }
   struct sigaction old {};
   sigaction(SIGPIPE, nullptr, &old);
-  g_pipe_ignored = old.sa_handler == SIG_IGN;
+  if (old.sa_handler != SIG_IGN) sigaddset(&g_changed, SIGPIPE);
   signal(SIGPIPE, SIG_IGN);
   handle_unless_ignored(kWakeSignal, on_wake, 0);
 }
@@ -366,16 +367,15 @@ bool is_built_in_program(const std::string& path) {
 
 // Leaves this forked process as exec would leave a new program: the
 // descriptors marked close-on-exec closed (all of them up to highest_fd), the
-// handled signals (and SIGPIPE, unless it was ignored at the start) at their
-// defaults, no signal blocked, the C locale. Assumes every signal is blocked
-// and no other thread.
-void reset_as_exec_would(int highest_fd, bool pipe_ignored) {
+// signals whose action the bridge set at their defaults, no signal blocked,
+// the C locale. Assumes every signal is blocked and no other thread.
+void reset_as_exec_would(int highest_fd) {
   for (int fd = STDERR_FILENO + 1; fd <= highest_fd; ++fd) {
     const int flags = fcntl(fd, F_GETFD);
     if (flags >= 0 && (flags & FD_CLOEXEC) != 0) close(fd);
   }
   for (int s = 1; s < NSIG; ++s) {
-    if (sigismember(&g_handled, s) == 1 || (s == SIGPIPE && !pipe_ignored)) signal(s, SIG_DFL);
+    if (sigismember(&g_changed, s) == 1) signal(s, SIG_DFL);
   }
   std::setlocale(LC_ALL, "C");
   sigset_t none;
@@ -388,13 +388,13 @@ void reset_as_exec_would(int highest_fd, bool pipe_ignored) {
 // as its standard streams, or keys_in as its standard input when that is
 // open; ends with the program. Assumes every signal is blocked, no other
 // thread, and no descriptor of the bridge's above highest_fd.
-[[noreturn]] void become_built_in_program(int tty, int keys_in, int highest_fd, bool pipe_ignored) {
+[[noreturn]] void become_built_in_program(int tty, int keys_in, int highest_fd) {
   setsid();
   if (ioctl(tty, TIOCSCTTY, 0) != 0 || dup2(tty, STDOUT_FILENO) < 0 ||
       dup2(tty, STDERR_FILENO) < 0 || dup2(keys_in >= 0 ? keys_in : tty, STDIN_FILENO) < 0) {
     _exit(126);
   }
-  reset_as_exec_would(highest_fd, pipe_ignored);
+  reset_as_exec_would(highest_fd);
   prctl(PR_SET_NAME, "yoji-hantei", 0, 0, 0);
   setenv("SJIS_TERM", SJIS_TERM_VERSION, 1);
   const int code = yoji::run_posix_program();
@@ -700,21 +700,17 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
 int Bridge::spawn_program(const std::vector<std::string>& argv, const std::string& slave_name,
                           int keys_in) {
   // The terminal opened by the program's session leader, so that it becomes
-  // its controlling terminal. (The handlers give way to the defaults on exec;
-  // SIGPIPE, ignored here, would stay ignored.)
+  // its controlling terminal. (Exec alone would leave SIGPIPE ignored.)
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, slave_name.c_str(), O_RDWR, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, keys_in >= 0 ? keys_in : STDOUT_FILENO, STDIN_FILENO);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  if (!g_pipe_ignored) sigaddset(&defaults, SIGPIPE);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigdefault(&attributes, &g_changed);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
@@ -736,7 +732,7 @@ int Bridge::fork_built_in_program(int slave, int keys_in) {
                                    resume_pipe_[1], keys_in, keys_fd_, log_.fd()});
   std::fflush(nullptr);
   pid_ = fork();
-  if (pid_ == 0) become_built_in_program(slave, keys_in, highest_fd, g_pipe_ignored);
+  if (pid_ == 0) become_built_in_program(slave, keys_in, highest_fd);
   return pid_ < 0 ? errno : 0;
 }
 
