@@ -353,16 +353,15 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
   return args;
 }
 
-// Returns true when path names the yoji-hantei beside this bridge, which is
-// linked into the bridge as well.
-bool is_built_in_program(const std::string& path) {
-  if (path.find('/') == std::string::npos) return false;
-  const std::string beside = program_beside_this();
+// Returns true when path names beside, the yoji-hantei beside this bridge
+// (empty when there is none), which is linked into the bridge as well.
+bool is_built_in_program(const std::string& path, const std::string& beside) {
+  if (beside.empty() || path.find('/') == std::string::npos) return false;
+  if (path == beside) return true;
   struct stat given {};
   struct stat built_in {};
-  return !beside.empty() && stat(path.c_str(), &given) == 0 &&
-         stat(beside.c_str(), &built_in) == 0 && given.st_dev == built_in.st_dev &&
-         given.st_ino == built_in.st_ino;
+  return stat(path.c_str(), &given) == 0 && stat(beside.c_str(), &built_in) == 0 &&
+         given.st_dev == built_in.st_dev && given.st_ino == built_in.st_ino;
 }
 
 // Leaves this forked process as exec would leave a new program: the
@@ -472,7 +471,8 @@ struct NotStarted {
 
 class Bridge {
  public:
-  Bridge(const Options& options, RawLog& log) : options_(options), log_(log) {}
+  Bridge(const Options& options, RawLog& log, const std::string& beside)
+      : options_(options), log_(log), beside_(beside) {}
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -545,6 +545,7 @@ class Bridge {
 
   const Options& options_;
   RawLog& log_;
+  const std::string& beside_;        // the yoji-hantei beside the bridge, or empty
   bool keys_are_terminal_ = false;   // standard input is a terminal, raw while the program runs
   bool screen_is_terminal_ = false;  // standard output is a terminal: repaints, notice, farewell
   Ambiguous ambiguous_ = Ambiguous::Narrow;
@@ -674,7 +675,7 @@ std::optional<NotStarted> Bridge::start_program(const std::vector<std::string>& 
   // terminal and its standard streams, its signals as they were when
   // sjis-term started. A signal to end by that came first: the program is
   // not started.
-  const bool built_in = is_built_in_program(argv[0]);
+  const bool built_in = is_built_in_program(argv[0], beside_);
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
@@ -1087,14 +1088,15 @@ void Bridge::relay_keys() {
 
 }  // namespace
 
-int run_bridge(const Options& options, const std::vector<std::string>& argv) {
+int run_bridge(const Options& options, const std::vector<std::string>& argv,
+               const std::string& beside) {
   RawLog log(options.log_path);
   if (!log.error().empty()) {
     std::fprintf(stderr, "sjis-term: cannot write the log %s: %s\n", options.log_path.c_str(),
                  log.error().c_str());
     return 1;
   }
-  Bridge bridge(options, log);
+  Bridge bridge(options, log, beside);
   return bridge.run(argv);
 }
 

@@ -17,8 +17,11 @@ namespace sjis_term {
 // and left fit for a shell on every way out. Returns the program's exit
 // code, 128 + the signal that ended it, 126/127 when it could not be
 // started, 1 when the log cannot be written; ends by a signal that means
-// nothing to it, as that signal would.
-int run_bridge(const Options& options, const std::vector<std::string>& argv);
+// nothing to it, as that signal would. beside is program_beside_this():
+// when argv[0] names that file, the bridge runs it from its own copy of the
+// program's code, without a second exec.
+int run_bridge(const Options& options, const std::vector<std::string>& argv,
+               const std::string& beside);
 
 // Converts standard input (the program's bytes) to standard output (the
 // terminal's), in the console's colours unless options say otherwise.

@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
   if (options.version) return print(name, std::string(name) + " " + SJIS_TERM_VERSION + "\n");
   if (options.filter) return sjis_term::run_filter(options);
 
+  const std::string beside = sjis_term::program_beside_this();
   std::vector<std::string> program = options.program;
   if (program.empty()) {
-    const std::string beside = sjis_term::program_beside_this();
     if (beside.empty()) {
       std::fprintf(stderr, "%.*s: yoji-hantei is not installed beside this command\n",
                    static_cast<int>(name.size()), name.data());
@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
       std::getenv("SJIS_TERM") != nullptr) {
     return sjis_term::run_directly(program);
   }
-  return sjis_term::run_bridge(options, program);
+  return sjis_term::run_bridge(options, program, beside);
 }
