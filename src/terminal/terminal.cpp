@@ -131,9 +131,18 @@ int wait_ready(int fd, short events, int timeout_ms) {
   }
 }
 
+// Returns true when terminal fd has hung up: its other side has closed, or it
+// has been hung up.
+bool hung_up(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
-FdInputSource::FdInputSource(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
+// Only a process's controlling terminal tells it its session.
+FdInputSource::FdInputSource(int fd)
+    : fd_(fd), terminal_(isatty(fd) == 1), controlling_(terminal_ && tcgetsid(fd) != -1) {}
 
 ReadResult FdInputSource::read_byte(int timeout_ms) {
   while (start_ == end_) {
@@ -151,6 +160,9 @@ ReadResult FdInputSource::read_byte(int timeout_ms) {
       if (ready == 0) return {ReadResult::Kind::Timeout};
       if (ready < 0) return {ReadResult::Kind::End};
     } else {
+      // The terminal closes its readers' input a moment before it sends the
+      // hang-up signal; the signal is sent now, so that it is not outrun.
+      if (controlling_ && hung_up(fd_)) raise(SIGHUP);
       return {ReadResult::Kind::End};
     }
   }

@@ -26,7 +26,10 @@ bool start_terminal(int fd);
 void restore_terminal();
 
 // Reads keys from a file descriptor, through a small buffer of its own. A
-// non-blocking descriptor is waited on; only end of file or an error ends the input.
+// non-blocking descriptor is waited on; only end of file or an error ends the
+// input. When the input is the controlling terminal and it has hung up, the
+// end raises SIGHUP first, which the hang-up sends too, a moment later: the
+// program ends by that signal whichever comes first.
 class FdInputSource : public InputSource {
  public:
   explicit FdInputSource(int fd);
@@ -37,6 +40,7 @@ class FdInputSource : public InputSource {
  private:
   int fd_;
   bool terminal_;
+  bool controlling_;
   std::array<unsigned char, 4096> buffer_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
