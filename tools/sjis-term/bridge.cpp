@@ -60,6 +60,9 @@ constexpr milliseconds kDrainMost{1000};
 // After the outer terminal hangs up: how long the program's process group
 // has between SIGHUP and SIGKILL.
 constexpr milliseconds kHangUpGrace{2000};
+// How long the main thread waits to show the program's first output itself,
+// before the relays start.
+constexpr milliseconds kFirstOutputWait{100};
 // The most read at once from either side: the buffer that gives keys from a
 // pipe their back-pressure.
 constexpr std::size_t kReadSize = 65536;
@@ -353,6 +356,19 @@ std::vector<char*> c_arguments(const std::vector<std::string>& argv) {
   return args;
 }
 
+// Returns the environment the program gets, as exec takes it: this one with
+// SJIS_TERM set to the bridge's version. Valid while environ is unchanged.
+std::vector<char*> program_environment() {
+  static char sjis_term[] = "SJIS_TERM=" SJIS_TERM_VERSION;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "SJIS_TERM=", 10) != 0) envp.push_back(*e);
+  }
+  envp.push_back(sjis_term);
+  envp.push_back(nullptr);
+  return envp;
+}
+
 // Returns true when path names beside, the yoji-hantei beside this bridge
 // (empty when there is none), which is linked into the bridge as well.
 bool is_built_in_program(const std::string& path, const std::string& beside) {
@@ -385,9 +401,10 @@ void reset_as_exec_would(int highest_fd) {
 // In a forked copy of this process: becomes the built-in program in a
 // session of its own, with the terminal tty (made its controlling terminal)
 // as its standard streams, or keys_in as its standard input when that is
-// open; ends with the program. Assumes every signal is blocked, no other
-// thread, and no descriptor of the bridge's above highest_fd.
-[[noreturn]] void become_built_in_program(int tty, int keys_in, int highest_fd) {
+// open, and envp as its environment; ends with the program. Assumes every
+// signal is blocked, no other thread, and no descriptor of the bridge's
+// above highest_fd.
+[[noreturn]] void become_built_in_program(int tty, int keys_in, int highest_fd, char** envp) {
   setsid();
   if (ioctl(tty, TIOCSCTTY, 0) != 0 || dup2(tty, STDOUT_FILENO) < 0 ||
       dup2(tty, STDERR_FILENO) < 0 || dup2(keys_in >= 0 ? keys_in : tty, STDIN_FILENO) < 0) {
@@ -395,7 +412,7 @@ void reset_as_exec_would(int highest_fd) {
   }
   reset_as_exec_would(highest_fd);
   prctl(PR_SET_NAME, "yoji-hantei", 0, 0, 0);
-  setenv("SJIS_TERM", SJIS_TERM_VERSION, 1);
+  environ = envp;  // made before the fork: no allocation here
   const int code = yoji::run_posix_program();
   // Ended as the program's own exit would end it, but without the exit
   // handlers and destructors of the bridge whose copy this process is (a
@@ -492,6 +509,10 @@ class Bridge {
   int fork_built_in_program(int slave, int keys_in);
   // Waits for the terminal's answers to the probe, for kProbeTimeout at most.
   void await_probe();
+  // Shows the program's first output from this thread when it comes before
+  // any key or event, for kFirstOutputWait at most, so that starting the
+  // relays is not on the way to the first screen. Assumes no relay runs.
+  void show_first_output();
   // Reads the wake-up pipe and handles each event; while probing, events
   // that touch the screen wait until the probe is over.
   void take_events(bool probing);
@@ -564,6 +585,9 @@ class Bridge {
   Clock::time_point ended_at_;
   bool output_open_ = true;
   std::atomic<Clock::rep> last_output_{0};
+  // The output relay's buffer, also for the first output. (Not cleared: a
+  // page of it is touched only when a read fills it.)
+  std::unique_ptr<char[]> output_buffer_ = std::make_unique_for_overwrite<char[]>(kReadSize);
   std::optional<Clock::time_point> kill_at_;
   bool killed_ = false;
   bool end_now_ = false;
@@ -630,6 +654,7 @@ int Bridge::run(const std::vector<std::string>& argv) {
   // What the program wrote meanwhile has its time from now.
   if (program_ended_) ended_at_ = Clock::now();
 
+  show_first_output();
   // The relays take no signals: those are the main thread's.
   sigset_t all;
   sigset_t before;
@@ -715,12 +740,7 @@ int Bridge::spawn_program(const std::vector<std::string>& argv, const std::strin
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "SJIS_TERM=", 10) != 0) environment.emplace_back(*e);
-  }
-  environment.push_back(std::string("SJIS_TERM=") + SJIS_TERM_VERSION);
-  const auto envp = c_arguments(environment);
+  const auto envp = program_environment();
   const auto args = c_arguments(argv);
   const int e = posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -731,9 +751,10 @@ int Bridge::spawn_program(const std::vector<std::string>& argv, const std::strin
 int Bridge::fork_built_in_program(int slave, int keys_in) {
   const int highest_fd = std::max({slave, master_, g_wake[0], g_wake[1], resume_pipe_[0],
                                    resume_pipe_[1], keys_in, keys_fd_, log_.fd()});
+  std::vector<char*> envp = program_environment();
   std::fflush(nullptr);
   pid_ = fork();
-  if (pid_ == 0) become_built_in_program(slave, keys_in, highest_fd);
+  if (pid_ == 0) become_built_in_program(slave, keys_in, highest_fd, envp.data());
   return pid_ < 0 ? errno : 0;
 }
 
@@ -762,6 +783,21 @@ void Bridge::await_probe() {
   }
   write_all(STDOUT_FILENO, kProbeErase);
   typed_ahead_ += input;
+}
+
+void Bridge::show_first_output() {
+  if (program_ended_ || !typed_ahead_.empty()) return;  // keys go first
+  struct pollfd fds[3] = {{master_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  int ready = 0;
+  do {
+    ready = poll(fds, 3, static_cast<int>(kFirstOutputWait.count()));
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0 || !(fds[0].revents & POLLIN)) return;
+  const ssize_t n = read(master_, output_buffer_.get(), kReadSize);
+  if (n <= 0) return;  // the relay finds the same
+  std::lock_guard lock(screen_mutex_);
+  show(std::string_view(output_buffer_.get(), static_cast<std::size_t>(n)));
+  last_output_ = Clock::now().time_since_epoch().count();
 }
 
 void Bridge::take_events(bool probing) {
@@ -1006,14 +1042,12 @@ void* Bridge::keys_main(void* self) {
 }
 
 void Bridge::relay_output() {
-  // (Not cleared: a page of it is touched only when a read fills it.)
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
   for (;;) {
-    const ssize_t n = read(master_, buffer.get(), kReadSize);
+    const ssize_t n = read(master_, output_buffer_.get(), kReadSize);
     // What was read is shown, even when the relays are to end.
     if (n > 0) {
       std::lock_guard lock(screen_mutex_);
-      show(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+      show(std::string_view(output_buffer_.get(), static_cast<std::size_t>(n)));
       last_output_ = Clock::now().time_since_epoch().count();
     }
     if (g_stopping) return;
