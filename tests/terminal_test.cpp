@@ -115,13 +115,18 @@ TEST(Terminal, CtrlZRestoresAndStopsThenRawAgainOnContinue) {
 }
 
 TEST(Terminal, AHangUpEndsTheProgram) {
-  PtyProgram program({YOJI_PROGRAM});
-  ASSERT_TRUE(program.wait_for(kPrompt));
-  program.hang_up();
-  const auto status = program.wait_exit();
-  ASSERT_TRUE(status) << "the program must end, not spin";
-  ASSERT_TRUE(WIFSIGNALED(*status));
-  EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+  // As the session leader, or as a job of a shell that ignores the hang-up.
+  for (const auto session : {PtyProgram::Session::Controlling, PtyProgram::Session::JobControl}) {
+    SCOPED_TRACE(static_cast<int>(session));
+    PtyProgram program({YOJI_PROGRAM}, session);
+    ASSERT_TRUE(program.wait_for(kPrompt));
+    ASSERT_TRUE(program.wait_for_modes(is_raw));
+    program.hang_up();
+    const auto status = program.wait_exit();
+    ASSERT_TRUE(status) << "the program must end, not spin";
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+  }
 }
 
 TEST(Terminal, EndOfInputEndsWithZero) {
