@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The Debian package made from a build: lintian, with every tag shown down to
 # the pedantic ones, finds nothing in it, and it depends on the C library
-# alone (both binaries link the C++ runtime in).
+# alone (both binaries link the C++ runtime in, and sjis-term libvterm).
 # Usage: debian_package_test.sh CPACK BUILD_DIR      (run by ctest)
 set -euo pipefail
 cpack="$1"
@@ -41,8 +41,9 @@ fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-if ! [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\),\ libvterm0\ \(\>=\ [0-9.]+\)$ ]]; then
-  echo "Depends should name the C library and libvterm alone" >&2
+# Both binaries link everything but the C library in.
+if ! [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]]; then
+  echo "Depends should name the C library alone" >&2
   failed=1
 fi
 exit "$failed"
