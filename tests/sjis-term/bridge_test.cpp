@@ -333,43 +333,61 @@ std::vector<std::string> descriptors(pid_t pid) {
 
 TEST(Bridge, TheProgramBesideItStartsAsItWouldOnItsOwn) {
   // The bridge runs that program from its own copy of the code, in a forked
-  // process: what the program finds must be what an exec would have left.
-  OuterTerminal direct({YOJI_PROGRAM});
-  OuterTerminal bridged(bridge({YOJI_PROGRAM}));
-  // (Its screen is Shift-JIS there: it has drawn the menu when the end of the
-  // prompt, "下さい。", has come.)
-  ASSERT_TRUE(direct.wait_until([&] {
-    return direct.received().find("\x89\xba\x82\xb3\x82\xa2\x81\x42") != std::string::npos;
-  }));
-  ASSERT_TRUE(bridged.wait_until([&] { return shows_menu(bridged); }));
-  const std::string children =
-      proc_file(bridged.pid(), "task/" + std::to_string(bridged.pid()) + "/children");
-  const pid_t program = std::atoi(children.c_str());
-  ASSERT_GT(program, 0) << children;
-  EXPECT_EQ(start_state(program), start_state(direct.pid()));
-  // Its standard streams are its own terminal, and nothing of the bridge's is
-  // open: the rest are those that both inherit from this test.
-  auto streams = descriptors(program);
-  auto direct_streams = descriptors(direct.pid());
-  const auto is_standard = [](const std::string& fd) { return fd[0] <= '2' && fd[1] == ' '; };
-  const auto rest = std::stable_partition(streams.begin(), streams.end(), is_standard);
-  const auto direct_rest =
-      std::stable_partition(direct_streams.begin(), direct_streams.end(), is_standard);
-  EXPECT_EQ(std::vector<std::string>(rest, streams.end()),
-            std::vector<std::string>(direct_rest, direct_streams.end()));
-  streams.erase(rest, streams.end());
-  ASSERT_EQ(streams.size(), 3U) << testing::PrintToString(streams);
-  const std::string terminal = streams[0].substr(streams[0].find(" -> ") + 4);
-  EXPECT_TRUE(terminal.starts_with("/dev/pts/")) << terminal;
-  EXPECT_EQ(streams,
-            (std::vector<std::string>{"0 -> " + terminal, "1 -> " + terminal, "2 -> " + terminal}));
-  EXPECT_NE(direct_streams[0], streams[0]);
-  // It leads a session of its own.
-  EXPECT_EQ(getsid(program), program);
-  bridged.type("\x03");
-  direct.type("\x03");
-  EXPECT_EQ(bridged.wait_exit(), 0);
-  EXPECT_EQ(direct.wait_exit(), 0);
+  // process: what the program finds must be what an exec would have left,
+  // also with signals ignored from the start (as under nohup) that the bridge
+  // would otherwise handle: the resize and a real-time signal.
+  for (const std::string ignored : {"", "WINCH 40"}) {
+    SCOPED_TRACE("ignored: " + ignored);
+    const auto started = [&](std::vector<std::string> argv) {
+      if (ignored.empty()) return argv;
+      argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' " + ignored + "; exec \"$0\" \"$@\""});
+      return argv;
+    };
+    OuterTerminal direct(started({YOJI_PROGRAM}));
+    OuterTerminal bridged(started(bridge({YOJI_PROGRAM})));
+    // (Its screen is Shift-JIS there: it has drawn the menu when the end of the
+    // prompt, "下さい。", has come.)
+    ASSERT_TRUE(direct.wait_until([&] {
+      return direct.received().find("\x89\xba\x82\xb3\x82\xa2\x81\x42") != std::string::npos;
+    }));
+    ASSERT_TRUE(bridged.wait_until([&] { return shows_menu(bridged); }));
+    const std::string children =
+        proc_file(bridged.pid(), "task/" + std::to_string(bridged.pid()) + "/children");
+    const pid_t program = std::atoi(children.c_str());
+    ASSERT_GT(program, 0) << children;
+    EXPECT_EQ(start_state(program), start_state(direct.pid()));
+    if (!ignored.empty()) {
+      const std::string status = proc_file(program, "status");
+      const std::size_t at = status.find("SigIgn:");
+      ASSERT_NE(at, std::string::npos);
+      const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+      EXPECT_TRUE(mask & (1ULL << (SIGWINCH - 1)));
+      EXPECT_TRUE(mask & (1ULL << (40 - 1)));
+    }
+    // Its standard streams are its own terminal, and nothing of the bridge's is
+    // open: the rest are those that both inherit from this test.
+    auto streams = descriptors(program);
+    auto direct_streams = descriptors(direct.pid());
+    const auto is_standard = [](const std::string& fd) { return fd[0] <= '2' && fd[1] == ' '; };
+    const auto rest = std::stable_partition(streams.begin(), streams.end(), is_standard);
+    const auto direct_rest =
+        std::stable_partition(direct_streams.begin(), direct_streams.end(), is_standard);
+    EXPECT_EQ(std::vector<std::string>(rest, streams.end()),
+              std::vector<std::string>(direct_rest, direct_streams.end()));
+    streams.erase(rest, streams.end());
+    ASSERT_EQ(streams.size(), 3U) << testing::PrintToString(streams);
+    const std::string terminal = streams[0].substr(streams[0].find(" -> ") + 4);
+    EXPECT_TRUE(terminal.starts_with("/dev/pts/")) << terminal;
+    EXPECT_EQ(streams, (std::vector<std::string>{"0 -> " + terminal, "1 -> " + terminal,
+                                                 "2 -> " + terminal}));
+    EXPECT_NE(direct_streams[0], streams[0]);
+    // It leads a session of its own.
+    EXPECT_EQ(getsid(program), program);
+    bridged.type("\x03");
+    direct.type("\x03");
+    EXPECT_EQ(bridged.wait_exit(), 0);
+    EXPECT_EQ(direct.wait_exit(), 0);
+  }
 }
 
 TEST(Bridge, RunsTheProgramDirectlyInsideAnotherBridge) {

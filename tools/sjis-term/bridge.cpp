@@ -206,19 +206,29 @@ bool is_ending_signal(int signal_number) {
 }
 
 // Installs handler for signal_number unless it was ignored at start (as for a
-// job started with nohup), which the program then inherits.
+// job started with nohup), which the program then inherits. One call for a
+// signal that was not ignored. Assumes the signal is blocked: the handler
+// never runs for an ignored one, and putting SIG_IGN back discards it.
 void handle_unless_ignored(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
-  struct sigaction old {};
-  if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   action.sa_flags = flags;
-  if (sigaction(signal_number, &action, nullptr) == 0) sigaddset(&g_changed, signal_number);
+  struct sigaction old {};
+  if (sigaction(signal_number, &action, &old) != 0) return;
+  if (old.sa_handler == SIG_IGN) {
+    sigaction(signal_number, &old, nullptr);
+  } else {
+    sigaddset(&g_changed, signal_number);
+  }
 }
 
-// Installs every handler of the bridge.
+// Installs every handler of the bridge. Assumes no other thread.
 void install_handlers() {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
   sigemptyset(&g_changed);
   for (const int s : kBridgeSignals) handle_unless_ignored(s, on_signal);
   for (const int s : kEndingSignals) handle_unless_ignored(s, on_signal);
@@ -230,11 +240,9 @@ void install_handlers() {
     action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     if (sigaction(s, &action, nullptr) == 0) sigaddset(&g_changed, s);
   }
-  struct sigaction old {};
-  sigaction(SIGPIPE, nullptr, &old);
-  if (old.sa_handler != SIG_IGN) sigaddset(&g_changed, SIGPIPE);
-  signal(SIGPIPE, SIG_IGN);
+  if (signal(SIGPIPE, SIG_IGN) != SIG_IGN) sigaddset(&g_changed, SIGPIPE);
   handle_unless_ignored(kWakeSignal, on_wake, 0);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Ends this process by signal_number, as its default action would. The outer
