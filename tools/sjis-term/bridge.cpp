@@ -521,6 +521,9 @@ class Bridge {
   // any key or event, for kFirstOutputWait at most, so that starting the
   // relays is not on the way to the first screen. Assumes no relay runs.
   void show_first_output();
+  // Shows the first n bytes of output_buffer_, just read, and notes when;
+  // takes screen_mutex_.
+  void show_read(std::size_t n);
   // Reads the wake-up pipe and handles each event; while probing, events
   // that touch the screen wait until the probe is over.
   void take_events(bool probing);
@@ -802,10 +805,7 @@ void Bridge::show_first_output() {
   } while (ready < 0 && errno == EINTR);
   if (ready <= 0 || !(fds[0].revents & POLLIN)) return;
   const ssize_t n = read(master_, output_buffer_.get(), kReadSize);
-  if (n <= 0) return;  // the relay finds the same
-  std::lock_guard lock(screen_mutex_);
-  show(std::string_view(output_buffer_.get(), static_cast<std::size_t>(n)));
-  last_output_ = Clock::now().time_since_epoch().count();
+  if (n > 0) show_read(static_cast<std::size_t>(n));  // else the relay finds the same
 }
 
 void Bridge::take_events(bool probing) {
@@ -1029,6 +1029,12 @@ void Bridge::show(std::string_view bytes) {
   if (modelled_) model().feed(program);
 }
 
+void Bridge::show_read(std::size_t n) {
+  std::lock_guard lock(screen_mutex_);
+  show(std::string_view(output_buffer_.get(), n));
+  last_output_ = Clock::now().time_since_epoch().count();
+}
+
 // Lets kWakeSignal in, the one signal a relay takes.
 void take_the_wake_signal() {
   sigset_t wake;
@@ -1053,11 +1059,7 @@ void Bridge::relay_output() {
   for (;;) {
     const ssize_t n = read(master_, output_buffer_.get(), kReadSize);
     // What was read is shown, even when the relays are to end.
-    if (n > 0) {
-      std::lock_guard lock(screen_mutex_);
-      show(std::string_view(output_buffer_.get(), static_cast<std::size_t>(n)));
-      last_output_ = Clock::now().time_since_epoch().count();
-    }
+    if (n > 0) show_read(static_cast<std::size_t>(n));
     if (g_stopping) return;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
