@@ -13,11 +13,17 @@
 //     once MARKER has been shown, the keys 2, 1 Return, 3 Return lead to the
 //     height field, and then each run types KEYS keys (20 by default), 1 and
 //     Backspace by turns, timing each key until its echo (1, or Backspace
-//     blank Backspace) has been shown.
+//     blank Backspace) has been shown;
+//   terminal_timer memory=KEYS_FILE RUNS NAME MARKER COMMAND... [-- ...]
+//     once MARKER has been shown, the keys of KEYS_FILE (a session that its
+//     last key ends) are typed one at a time, and before the last, the peak
+//     memory (VmHWM) of the command's process and of the largest of its
+//     children is read, in kilobytes.
 //
 // MARKER is given as a C-escaped string (\xHH). Prints one line per command:
 // "name median_us fastest_us ratio", ratio being its median over the median
-// of the last command. Exits with 1 when a command does not show what it
+// of the last command; for memory "name peak_kb children_peak_kb ratio", the
+// largest of the runs, ratio being the peak over the last command's. Exits with 1 when a command does not show what it
 // should within ten seconds.
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +38,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +52,7 @@ struct Command {
   std::string name;
   std::string marker;
   std::vector<std::string> argv;
-  std::vector<double> times;
+  std::vector<double> values;  // one figure a run
 };
 
 // Returns s with its \xHH escapes replaced by the bytes.
@@ -121,6 +129,7 @@ class Session {
     waitpid(pid_, nullptr, 0);
   }
 
+  pid_t pid() const { return pid_; }
   Clock::time_point started() const { return start_; }
   std::size_t shown() const { return output_.size(); }
 
@@ -203,7 +212,7 @@ double microseconds(Clock::duration d) {
 void time_first_screen(Command& c, Answers answers) {
   Session session(c.argv, answers);
   const auto shown = session.wait_for(c.marker);
-  c.times.push_back(microseconds(shown - session.started()));
+  c.values.push_back(microseconds(shown - session.started()));
 }
 
 // One run of c: the time of each key's echo in the height field.
@@ -220,8 +229,47 @@ void time_echo(Command& c, int keys) {
     const auto start = Clock::now();
     session.type(digit ? "1" : "\x08");
     const auto shown = session.wait_for(digit ? "1" : "\x08 \x08", from);
-    c.times.push_back(microseconds(shown - start));
+    c.values.push_back(microseconds(shown - start));
   }
+}
+
+// Returns the field of /proc/PID/status in kilobytes ("VmHWM"); 0 if none.
+long status_kb(pid_t pid, std::string_view field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::atol(line.c_str() + field.size() + 1);
+    }
+  }
+  return 0;
+}
+
+// Returns the process IDs of pid's children.
+std::vector<pid_t> children(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                     "/children");
+  std::vector<pid_t> out;
+  for (pid_t child = 0; file >> child;) out.push_back(child);
+  return out;
+}
+
+// One run of c: the peak memory of its process and of its largest child over
+// a full run, read before the last key ends it.
+void measure_memory(Command& c, std::string_view keys, std::vector<double>& children_peaks) {
+  Session session(c.argv);
+  session.wait_for(c.marker);
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    session.type(keys.substr(i, 1));
+    session.wait_quiet(20);
+  }
+  session.wait_quiet(100);
+  long largest_child = 0;
+  for (const pid_t child : children(session.pid())) {
+    largest_child = std::max(largest_child, status_kb(child, "VmHWM"));
+  }
+  c.values.push_back(static_cast<double>(status_kb(session.pid(), "VmHWM")));
+  children_peaks.push_back(static_cast<double>(largest_child));
+  session.type(keys.substr(keys.size() - 1));
 }
 
 }  // namespace
@@ -229,7 +277,7 @@ void time_echo(Command& c, int keys) {
 int main(int argc, char** argv) {
   if (argc < 6) {
     std::fprintf(stderr,
-                 "usage: %s first-screen|echo RUNS NAME MARKER COMMAND... [-- NAME MARKER "
+                 "usage: %s first-screen|echo|memory RUNS NAME MARKER COMMAND... [-- NAME MARKER "
                  "COMMAND...]\n",
                  argv[0]);
     return 2;
@@ -237,7 +285,13 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   int keys_per_run = 20;
   Answers answers = Answers::Both;
-  if (mode.starts_with("echo=")) {
+  std::string session_keys;
+  if (mode.starts_with("memory=")) {
+    std::ifstream file(mode.substr(7), std::ios::binary);
+    session_keys.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (session_keys.empty()) fail("no keys in " + mode.substr(7));
+    mode = "memory";
+  } else if (mode.starts_with("echo=")) {
     keys_per_run = std::atoi(mode.c_str() + 5);
     mode = "echo";
   } else if (mode == "first-screen:attributes") {
@@ -259,27 +313,41 @@ int main(int argc, char** argv) {
     if (!c.argv.empty()) commands.push_back(std::move(c));
   }
   if (commands.empty() || runs < 1 || keys_per_run < 1 ||
-      (mode != "first-screen" && mode != "echo")) {
+      (mode != "first-screen" && mode != "echo" && mode != "memory")) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  std::vector<std::vector<double>> children_peaks(commands.size());
   for (int run = 0; run < runs; ++run) {
-    for (auto& c : commands) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
       if (mode == "first-screen") {
-        time_first_screen(c, answers);
+        time_first_screen(commands[i], answers);
+      } else if (mode == "echo") {
+        time_echo(commands[i], keys_per_run);
       } else {
-        time_echo(c, keys_per_run);
+        measure_memory(commands[i], session_keys, children_peaks[i]);
       }
     }
+  }
+  if (mode == "memory") {
+    const auto largest = [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end());
+    };
+    const double base = largest(commands.back().values);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      std::printf("%s %.0f %.0f %.2f\n", commands[i].name.c_str(), largest(commands[i].values),
+                  largest(children_peaks[i]), largest(commands[i].values) / base);
+    }
+    return 0;
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  const double base = median(commands.back().times);
+  const double base = median(commands.back().values);
   for (const auto& c : commands) {
-    std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), median(c.times),
-                *std::min_element(c.times.begin(), c.times.end()), median(c.times) / base);
+    std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), median(c.values),
+                *std::min_element(c.values.begin(), c.values.end()), median(c.values) / base);
   }
   return 0;
 }
