@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-/* The least a bridge does: starts a program on a pseudo-terminal of its own
-   and copies bytes between it and its own terminal, unconverted, with no
-   probe. What it costs over the program direct is the floor of any bridge
-   that starts a program.  Usage: minimal_bridge PROGRAM [ARG...] */
+/* The least a bridge does: starts a program (fork and exec) on a
+   pseudo-terminal of its own and copies bytes between it and its own
+   terminal, unconverted, with no probe. What it costs over the program
+   direct is what a bridge that starts its program as an executable cannot
+   avoid.  Usage: minimal_bridge PROGRAM [ARG...] */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
