@@ -23,8 +23,8 @@
 // MARKER is given as a C-escaped string (\xHH). Prints one line per command:
 // "name median_us fastest_us ratio", ratio being its median over the median
 // of the last command; for memory "name peak_kb children_peak_kb ratio", the
-// largest of the runs, ratio being the peak over the last command's. Exits with 1 when a command does not show what it
-// should within ten seconds.
+// largest of the runs, ratio being the peak over the last command's. Exits
+// with 1 when a command does not show what it should within ten seconds.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,7 +52,8 @@ struct Command {
   std::string name;
   std::string marker;
   std::vector<std::string> argv;
-  std::vector<double> values;  // one figure a run
+  std::vector<double> values;        // one figure a run
+  std::vector<double> child_values;  // memory: its largest child's, a run
 };
 
 // Returns s with its \xHH escapes replaced by the bytes.
@@ -246,8 +247,7 @@ long status_kb(pid_t pid, std::string_view field) {
 
 // Returns the process IDs of pid's children.
 std::vector<pid_t> children(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                     "/children");
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   std::vector<pid_t> out;
   for (pid_t child = 0; file >> child;) out.push_back(child);
   return out;
@@ -255,7 +255,7 @@ std::vector<pid_t> children(pid_t pid) {
 
 // One run of c: the peak memory of its process and of its largest child over
 // a full run, read before the last key ends it.
-void measure_memory(Command& c, std::string_view keys, std::vector<double>& children_peaks) {
+void measure_memory(Command& c, std::string_view keys) {
   Session session(c.argv);
   session.wait_for(c.marker);
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
@@ -268,7 +268,7 @@ void measure_memory(Command& c, std::string_view keys, std::vector<double>& chil
     largest_child = std::max(largest_child, status_kb(child, "VmHWM"));
   }
   c.values.push_back(static_cast<double>(status_kb(session.pid(), "VmHWM")));
-  children_peaks.push_back(static_cast<double>(largest_child));
+  c.child_values.push_back(static_cast<double>(largest_child));
   session.type(keys.substr(keys.size() - 1));
 }
 
@@ -276,10 +276,11 @@ void measure_memory(Command& c, std::string_view keys, std::vector<double>& chil
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr,
-                 "usage: %s first-screen|echo|memory RUNS NAME MARKER COMMAND... [-- NAME MARKER "
-                 "COMMAND...]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s first-screen|echo|memory=KEYS_FILE RUNS NAME MARKER COMMAND... [-- NAME MARKER "
+        "COMMAND...]\n",
+        argv[0]);
     return 2;
   }
   std::string mode = argv[1];
@@ -317,15 +318,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::vector<double>> children_peaks(commands.size());
   for (int run = 0; run < runs; ++run) {
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (auto& c : commands) {
       if (mode == "first-screen") {
-        time_first_screen(commands[i], answers);
+        time_first_screen(c, answers);
       } else if (mode == "echo") {
-        time_echo(commands[i], keys_per_run);
+        time_echo(c, keys_per_run);
       } else {
-        measure_memory(commands[i], session_keys, children_peaks[i]);
+        measure_memory(c, session_keys);
       }
     }
   }
@@ -334,9 +334,9 @@ int main(int argc, char** argv) {
       return *std::max_element(v.begin(), v.end());
     };
     const double base = largest(commands.back().values);
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      std::printf("%s %.0f %.0f %.2f\n", commands[i].name.c_str(), largest(commands[i].values),
-                  largest(children_peaks[i]), largest(commands[i].values) / base);
+    for (const auto& c : commands) {
+      std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), largest(c.values), largest(c.child_values),
+                  largest(c.values) / base);
     }
     return 0;
   }
