@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-/* The least a bridge does: starts a program (fork and exec) on a
-   pseudo-terminal of its own and copies bytes between it and its own
-   terminal, unconverted, with no probe. What it costs over the program
-   direct is what a bridge that starts its program as an executable cannot
-   avoid.  Usage: minimal_bridge PROGRAM [ARG...] */
+/* The least a bridge does: starts a program on a pseudo-terminal of its own
+   and copies bytes between it and its own terminal, unconverted, with no
+   probe. What it costs over the program direct is what such a bridge cannot
+   avoid.
+     minimal_bridge PROGRAM [ARG...]   forks and execs PROGRAM;
+     minimal_bridge                    forks a program built in, which writes
+                                       the bytes of the afterword session in
+                                       one call and waits for a key. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -12,6 +15,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "session_bytes.h"
 
 /* Writes all n bytes of buffer to fd; returns 0, or -1 when it cannot. */
 static int write_all(int fd, const char* buffer, ssize_t n) {
@@ -25,7 +30,6 @@ static int write_all(int fd, const char* buffer, ssize_t n) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
   const struct winsize size = {24, 80, 0, 0};
@@ -42,6 +46,11 @@ int main(int argc, char** argv) {
     dup2(slave, 1);
     dup2(slave, 2);
     if (slave > 2) close(slave);
+    if (argc < 2) {
+      char key;
+      if (write_all(1, (const char*)kSession, (ssize_t)sizeof kSession) != 0) _exit(1);
+      _exit(read(0, &key, 1) >= 0 ? 0 : 1);
+    }
     execv(argv[1], argv + 1);
     _exit(127);
   }
