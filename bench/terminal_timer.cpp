@@ -44,6 +44,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/proc_status.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -234,17 +236,6 @@ void time_echo(Command& c, int keys) {
   }
 }
 
-// Returns the field of /proc/PID/status in kilobytes ("VmHWM"); 0 if none.
-long status_kb(pid_t pid, std::string_view field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-      return std::atol(line.c_str() + field.size() + 1);
-    }
-  }
-  return 0;
-}
-
 // Returns the process IDs of pid's children.
 std::vector<pid_t> children(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
@@ -265,9 +256,9 @@ void measure_memory(Command& c, std::string_view keys) {
   session.wait_quiet(100);
   long largest_child = 0;
   for (const pid_t child : children(session.pid())) {
-    largest_child = std::max(largest_child, status_kb(child, "VmHWM"));
+    largest_child = std::max(largest_child, yoji::test::status_field(child, "VmHWM"));
   }
-  c.values.push_back(static_cast<double>(status_kb(session.pid(), "VmHWM")));
+  c.values.push_back(static_cast<double>(yoji::test::status_field(session.pid(), "VmHWM")));
   c.child_values.push_back(static_cast<double>(largest_child));
   session.type(keys.substr(keys.size() - 1));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/program.hpp"
+#include "support/proc_status.hpp"
 #include "terminal/console.hpp"
 #include "terminal/keyboard.hpp"
 
@@ -70,16 +71,6 @@ InMemoryRuns run_in_memory(std::size_t runs) {
 
 TEST(Soak, StackDepthDoesNotGrowWithRuns) {
   EXPECT_EQ(run_in_memory(1000).lowest_stack_address, run_in_memory(1).lowest_stack_address);
-}
-
-// Returns a field of /proc/PID/status in kilobytes ("VmHWM", "VmStk"); -1 if none.
-long status_field(pid_t pid, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
-  }
-  return -1;
 }
 
 // The real program reading keys from a pipe and writing to another.
@@ -160,11 +151,11 @@ TEST(Soak, PeakMemoryAfter100000RunsIsThatAfter100) {
   PipedProgram program;
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.feed(100, menu + 100 * run));
-  const long peak_100 = status_field(program.pid(), "VmHWM");
-  const long stack_100 = status_field(program.pid(), "VmStk");
+  const long peak_100 = test::status_field(program.pid(), "VmHWM");
+  const long stack_100 = test::status_field(program.pid(), "VmStk");
   ASSERT_TRUE(program.feed(99900, menu + 100000 * run));
-  EXPECT_EQ(status_field(program.pid(), "VmHWM"), peak_100);
-  EXPECT_EQ(status_field(program.pid(), "VmStk"), stack_100);
+  EXPECT_EQ(test::status_field(program.pid(), "VmHWM"), peak_100);
+  EXPECT_EQ(test::status_field(program.pid(), "VmStk"), stack_100);
   const int status = program.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
