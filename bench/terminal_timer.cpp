@@ -44,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/proc_status.hpp"
+#include "support/proc.hpp"
 
 namespace {
 
@@ -236,14 +236,6 @@ void time_echo(Command& c, int keys) {
   }
 }
 
-// Returns the process IDs of pid's children.
-std::vector<pid_t> children(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> out;
-  for (pid_t child = 0; file >> child;) out.push_back(child);
-  return out;
-}
-
 // One run of c: the peak memory of its process and of its largest child over
 // a full run, read before the last key ends it.
 void measure_memory(Command& c, std::string_view keys) {
@@ -255,7 +247,7 @@ void measure_memory(Command& c, std::string_view keys) {
   }
   session.wait_quiet(100);
   long largest_child = 0;
-  for (const pid_t child : children(session.pid())) {
+  for (const pid_t child : yoji::test::children(session.pid())) {
     largest_child = std::max(largest_child, yoji::test::status_field(child, "VmHWM"));
   }
   c.values.push_back(static_cast<double>(yoji::test::status_field(session.pid(), "VmHWM")));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shell/program.hpp"
-#include "support/proc_status.hpp"
+#include "support/proc.hpp"
 #include "terminal/console.hpp"
 #include "terminal/keyboard.hpp"
 

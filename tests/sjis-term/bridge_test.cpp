@@ -351,10 +351,9 @@ TEST(Bridge, TheProgramBesideItStartsAsItWouldOnItsOwn) {
       return direct.received().find("\x89\xba\x82\xb3\x82\xa2\x81\x42") != std::string::npos;
     }));
     ASSERT_TRUE(bridged.wait_until([&] { return shows_menu(bridged); }));
-    const std::string children =
-        proc_file(bridged.pid(), "task/" + std::to_string(bridged.pid()) + "/children");
-    const pid_t program = std::atoi(children.c_str());
-    ASSERT_GT(program, 0) << children;
+    const std::vector<pid_t> children = yoji::test::children(bridged.pid());
+    ASSERT_FALSE(children.empty());
+    const pid_t program = children[0];
     EXPECT_EQ(start_state(program), start_state(direct.pid()));
     if (!ignored.empty()) {
       const std::string status = proc_file(program, "status");

@@ -21,13 +21,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codec/utf8.hpp"
+#include "support/proc.hpp"
 #include "support/pty.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -87,9 +87,7 @@ class OuterTerminal {
     if (pid_ > 0 && !status_) {
       std::vector<pid_t> tree{pid_};
       for (std::size_t i = 0; i < tree.size(); ++i) {
-        const std::string id = std::to_string(tree[i]);
-        std::ifstream children("/proc/" + id + "/task/" + id + "/children");
-        for (pid_t child = 0; children >> child;) tree.push_back(child);
+        for (const pid_t child : yoji::test::children(tree[i])) tree.push_back(child);
       }
       for (const pid_t p : tree) kill(p, SIGKILL);
       waitpid(pid_, nullptr, 0);

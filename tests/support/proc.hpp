@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A process's own figures as Linux gives them in /proc/PID/status.
+// What Linux tells of a process in /proc/PID: its status figures, its children.
 #pragma once
 
 #include <sys/types.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace yoji::test {
 
@@ -17,6 +18,15 @@ inline long status_field(pid_t pid, const std::string& name) {
     if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
   }
   return -1;
+}
+
+// Returns the processes pid has started and not yet reaped (none once it has ended).
+inline std::vector<pid_t> children(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::ifstream file("/proc/" + id + "/task/" + id + "/children");
+  std::vector<pid_t> found;
+  for (pid_t child = 0; file >> child;) found.push_back(child);
+  return found;
 }
 
 }  // namespace yoji::test
