@@ -354,6 +354,9 @@ TEST(Bridge, TheProgramBesideItStartsAsItWouldOnItsOwn) {
     const std::vector<pid_t> children = yoji::test::children(bridged.pid());
     ASSERT_FALSE(children.empty());
     const pid_t program = children[0];
+    // (Once each waits for a key: while it writes, it holds SIGPIPE back.)
+    ASSERT_TRUE(direct.wait_until([&] { return yoji::test::waits_in_read(direct.pid()); }));
+    ASSERT_TRUE(bridged.wait_until([&] { return yoji::test::waits_in_read(program); }));
     EXPECT_EQ(start_state(program), start_state(direct.pid()));
     if (!ignored.empty()) {
       const std::string status = proc_file(program, "status");

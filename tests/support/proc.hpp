@@ -2,6 +2,7 @@
 // What Linux tells of a process in /proc/PID: its status figures, its children.
 #pragma once
 
+#include <sys/syscall.h>
 #include <sys/types.h>
 
 #include <fstream>
@@ -27,6 +28,16 @@ inline std::vector<pid_t> children(pid_t pid) {
   std::vector<pid_t> found;
   for (pid_t child = 0; file >> child;) found.push_back(child);
   return found;
+}
+
+// Returns true when pid is blocked in a read (as a program waiting for a key
+// is), or when /proc/PID/syscall cannot tell; false while it runs or makes
+// another call.
+inline bool waits_in_read(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call;
+  if (!(file >> call)) return true;  // not ours to read
+  return call == std::to_string(SYS_read);
 }
 
 }  // namespace yoji::test
