@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+#include "batch/batch_judge.hpp"
+
+#include <array>
+#include <vector>
+
+#include "batch/child_fields.hpp"
+#include "batch/child_judgement.hpp"
+#include "csv/csv_writer.hpp"
+
+namespace yoji::batch {
+
+namespace {
+
+constexpr std::size_t kResultColumns = 10;
+
+constexpr std::array<std::string_view, kResultColumns> kJapaneseHeaders = {
+    "判定_1997", "標準体重_1997", "標準体重_2000", "肥満度_2000", "判定_2000",
+    "標準体重_2023", "肥満度_2023", "判定_2023", "受診", "エラー"};
+constexpr std::array<std::string_view, kResultColumns> kEnglishHeaders = {
+    "class_1997", "standard_weight_1997", "standard_weight_2000", "degree_2000", "class_2000",
+    "standard_weight_2023", "degree_2023", "class_2023", "see_doctor", "error"};
+
+// Returns a header field (UTF-8) trimmed and in lower case.
+std::string header_key(std::string_view field) {
+  std::string key;
+  for (const char c : field) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  const auto first = key.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return key.substr(first, key.find_last_not_of(" \t") - first + 1);
+}
+
+// Appends the result columns to out, after a comma each.
+void append_columns(std::string& out, const std::array<std::string, kResultColumns>& columns,
+                    Encoding encoding) {
+  for (const std::string& column : columns) {
+    out.push_back(',');
+    csv::append_field(out, from_utf8(column, encoding));
+  }
+}
+
+}  // namespace
+
+BatchJudge::BatchJudge(std::optional<Encoding> encoding, BatchCallbacks callbacks)
+    : encoding_(encoding),
+      callbacks_(std::move(callbacks)),
+      reader_([this](const csv::Record& record) { on_record(record); }) {}
+
+void BatchJudge::feed(std::string_view bytes) {
+  if (!failure_.empty()) return;
+  if (started_) {
+    reader_.feed(bytes);
+  } else {
+    pending_.append(bytes);
+    if (pending_.size() < (encoding_ ? kUtf8Bom.size() : kDetectionBytes)) return;
+    start(false);
+  }
+  flush();
+}
+
+void BatchJudge::finish() {
+  if (failure_.empty() && !started_) start(true);
+  if (failure_.empty()) reader_.finish();
+  if (failure_.empty() && !header_done_) failure_ = "見出しの行がありません (no header row)";
+  flush();
+}
+
+void BatchJudge::start(bool at_end) {
+  started_ = true;
+  std::string_view input = pending_;
+  if (input.starts_with(kUtf8Bom)) {
+    out_.append(kUtf8Bom);
+    input.remove_prefix(kUtf8Bom.size());
+    if (!encoding_) encoding_ = Encoding::Utf8;
+  }
+  if (!encoding_) encoding_ = is_utf8(input, !at_end) ? Encoding::Utf8 : Encoding::Cp932;
+  const std::string held(input);
+  std::string().swap(pending_);
+  reader_.feed(held);
+}
+
+void BatchJudge::flush() {
+  if (out_.empty()) return;
+  callbacks_.output(out_);
+  out_.clear();
+}
+
+void BatchJudge::on_record(const csv::Record& record) {
+  if (!failure_.empty()) return;
+  if (header_done_) {
+    on_row(record);
+  } else if (!record.raw.empty()) {
+    on_header(record);
+  } else {
+    out_.append(record.line_end);
+  }
+}
+
+void BatchJudge::on_header(const csv::Record& record) {
+  const Encoding encoding = *encoding_;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const std::string key = header_key(to_utf8(record.fields[i], encoding));
+    auto take = [&](std::optional<std::size_t>& column, std::string_view japanese,
+                    std::string_view english) {
+      if (column) return;
+      if (key == japanese) column = i;
+      if (key == english) {
+        column = i;
+        english_ = true;
+      }
+    };
+    take(sex_, "性別", "sex");
+    take(age_, "年齢", "age");
+    take(height_, "身長", "height");
+    take(weight_, "体重", "weight");
+  }
+  std::string missing;
+  if (!sex_) missing += " 性別/sex";
+  if (!height_) missing += " 身長/height";
+  if (!weight_) missing += " 体重/weight";
+  if (!missing.empty()) {
+    failure_ = "見出しに次の列がありません (missing columns):" + missing;
+    return;
+  }
+  header_done_ = true;
+  out_.append(record.raw);
+  for (const std::string_view name : english_ ? kEnglishHeaders : kJapaneseHeaders) {
+    out_.push_back(',');
+    csv::append_field(out_, from_utf8(name, encoding));
+  }
+  out_.append(record.line_end);
+}
+
+void BatchJudge::on_row(const csv::Record& record) {
+  out_.append(record.raw);
+  std::array<std::string, kResultColumns> columns;
+  bool blank = true;
+  for (const std::string& field : record.fields) blank = blank && field.empty();
+  if (blank) {  // a blank line or a row of empty cells: no child
+    if (!record.raw.empty()) append_columns(out_, columns, *encoding_);
+    out_.append(record.line_end);
+    return;
+  }
+  ++rows_;
+  // The field of a column in UTF-8, "" when it is missing or blank.
+  auto field = [&](const std::optional<std::size_t>& column) {
+    if (!column || *column >= record.fields.size()) return std::string();
+    std::string text = to_utf8(record.fields[*column], *encoding_);
+    if (text.find_first_not_of(" \t") == std::string::npos) text.clear();
+    return text;
+  };
+  std::vector<std::string_view> errors;
+  const std::string sex_text = field(sex_);
+  const std::string height_text = field(height_);
+  const std::string weight_text = field(weight_);
+  const std::string age_text = field(age_);
+  const std::optional<Sex> sex = parse_sex(sex_text);
+  const std::optional<double> height = parse_measure(height_text, "cm");
+  const double weight = parse_measure(weight_text, "kg").value_or(-1.0);
+  const std::optional<long long> age = parse_age(age_text);
+  if (!sex) errors.push_back(sex_text.empty() ? "性別がありません" : "性別が読めません");
+  if (!height) errors.push_back(height_text.empty() ? "身長がありません" : "身長が読めません");
+  if (weight_text.empty()) {
+    errors.push_back("体重がありません");
+  } else if (weight < 0) {
+    errors.push_back("体重が読めません");
+  } else if (!(weight >= 2.0 && weight <= 35.0)) {
+    errors.push_back("体重が2.0～35.0kgの範囲外です");
+  }
+  if (!age_text.empty() && !age) errors.push_back("年齢が読めません");
+  if (age && (*age < 1 || *age > 5)) errors.push_back("年齢が1～5歳の範囲外です");
+  const bool judged = sex && height && weight >= 2.0 && weight <= 35.0;
+  if (judged) {
+    const Sex child_sex = *sex;
+    const double child_height = *height;
+    const double child_weight = weight;
+    const ChildJudgement child = judge_child(child_sex, child_height, child_weight);
+    columns = {std::string(table_class_name(child.table_1997)),
+               table_standard_weight(child.table_1997),
+               survey_standard_weight(child.survey_2000),
+               survey_degree(child.survey_2000),
+               std::string(survey_class_name(child.survey_2000)),
+               survey_standard_weight(child.survey_2023),
+               survey_degree(child.survey_2023),
+               std::string(survey_class_name(child.survey_2023)),
+               child.see_doctor ? "要" : "",
+               ""};
+    if (callbacks_.judged) callbacks_.judged(child_sex, child_height, child_weight);
+  }
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    if (i > 0) columns[kResultColumns - 1] += "、";
+    columns[kResultColumns - 1] += errors[i];
+  }
+  if (!errors.empty()) {
+    ++error_rows_;
+    if (callbacks_.row_error) callbacks_.row_error(record.line, columns[kResultColumns - 1]);
+  }
+  append_columns(out_, columns, *encoding_);
+  out_.append(record.line_end);
+}
+
+std::string summary_line(std::size_t rows, std::size_t error_rows) {
+  return std::to_string(rows) + " 行、うち " + std::to_string(error_rows) + " 行にエラー";
+}
+
+}  // namespace yoji::batch

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "batch/child_fields.hpp"
+
+#include <fast_float/fast_float.h>
+
+#include <cstdint>
+#include <string>
+
+#include "codec/utf8.hpp"
+
+namespace yoji::batch {
+
+namespace {
+
+// Returns field with full-width ASCII made ASCII, the ideographic space a
+// blank, ASCII letters in lower case, and the blanks at both ends removed.
+std::string normalise(std::string_view field) {
+  std::string out;
+  sjis::Utf8Decoder decoder;
+  for (const char byte : field) {
+    const sjis::Utf8Step step = decoder.feed(static_cast<std::uint8_t>(byte));
+    if (step.malformed != 0) out.append("\xEF\xBF\xBD");
+    if (!step.complete) continue;
+    char32_t c = step.character;
+    if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
+    if (c == 0x3000) c = ' ';
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    char bytes[4];
+    out.append(bytes, sjis::write_utf8(c, bytes));
+  }
+  const auto first = out.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::optional<Sex> parse_sex(std::string_view field) {
+  const std::string text = normalise(field);
+  for (const std::string_view boy : {"1", "男", "男児", "男の子", "m", "boy", "male"}) {
+    if (text == boy) return Sex::Boy;
+  }
+  for (const std::string_view girl : {"2", "女", "女児", "女の子", "f", "girl", "female"}) {
+    if (text == girl) return Sex::Girl;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> parse_measure(std::string_view field, std::string_view unit) {
+  std::string text = normalise(field);
+  if (text.size() >= unit.size() && text.ends_with(unit)) {
+    text.resize(text.size() - unit.size());
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  }
+  std::size_t digits = 0;
+  std::size_t points = 0;
+  for (const char c : text) {
+    if (is_digit(c)) {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  double value = 0;
+  const auto [end, error] =
+      fast_float::from_chars(text.data(), text.data() + text.size(), value,
+                             fast_float::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<long long> parse_age(std::string_view field) {
+  std::string text = normalise(field);
+  for (const std::string_view unit : {"歳", "才"}) {
+    if (text.ends_with(unit)) text.resize(text.size() - unit.size());
+  }
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace yoji::batch

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "batch/child_judgement.hpp"
+
+
+namespace yoji::batch {
+
+namespace {
+
+constexpr std::string_view kTableNames[] = {"太り過ぎ", "やや太り過ぎ", "太りぎみ",
+                                            "標準",     "やせ",         "やせ過ぎ"};
+constexpr std::string_view kSurveyNames[] = {"太りすぎ", "やや太りすぎ", "太りぎみ",
+                                             "ふつう",   "やせ",         "やせすぎ"};
+
+bool survey_extreme(const std::optional<SurveyJudgement>& judgement) {
+  return judgement && is_extreme(judgement->category);
+}
+
+}  // namespace
+
+ChildJudgement judge_child(Sex sex, double height, double weight) {
+  ChildJudgement child{judge_table_1997(sex, height, weight),
+                       judge_survey(kSurvey2000, sex, height, weight),
+                       judge_survey(kSurvey2023, sex, height, weight), false};
+  const TableJudgement& table = child.table_1997;
+  child.see_doctor = table.outcome == TableOutcome::NotJudgeable ||
+                     (table.category && is_extreme(*table.category)) ||
+                     survey_extreme(child.survey_2000) || survey_extreme(child.survey_2023);
+  return child;
+}
+
+std::string_view table_class_name(const TableJudgement& judgement) {
+  switch (judgement.outcome) {
+    case TableOutcome::Judged: return kTableNames[static_cast<int>(*judgement.category)];
+    case TableOutcome::NotJudgeable: return "判定不能";
+    case TableOutcome::OutOfRange: break;
+  }
+  return "範囲外";
+}
+
+std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgement) {
+  if (!judgement) return "範囲外";
+  return kSurveyNames[static_cast<int>(judgement->category)];
+}
+
+std::string format_fixed(long long value, int places, bool sign) {
+  const bool negative = value < 0;
+  unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
+  if (places > 0) {
+    const auto p = static_cast<std::size_t>(places);
+    if (digits.size() <= p) digits.insert(0, p + 1 - digits.size(), '0');
+    digits.insert(digits.size() - p, 1, '.');
+  }
+  if (negative) return "-" + digits;
+  if (sign && magnitude != 0) return "+" + digits;
+  return digits;
+}
+
+std::string table_standard_weight(const TableJudgement& judgement) {
+  if (!judgement.standard_weight) return "";
+  return format_fixed(round_scaled(*judgement.standard_weight, 1), 1);
+}
+
+std::string survey_standard_weight(const std::optional<SurveyJudgement>& judgement) {
+  return judgement ? format_fixed(judgement->standard_weight_shown, 2) : "";
+}
+
+std::string survey_degree(const std::optional<SurveyJudgement>& judgement) {
+  return judgement ? format_fixed(judgement->degree_shown, 1, true) : "";
+}
+
+}  // namespace yoji::batch
