@@ -15,11 +15,13 @@ namespace {
 constexpr std::size_t kResultColumns = 10;
 
 constexpr std::array<std::string_view, kResultColumns> kJapaneseHeaders = {
-    "判定_1997", "標準体重_1997", "標準体重_2000", "肥満度_2000", "判定_2000",
-    "標準体重_2023", "肥満度_2023", "判定_2023", "受診", "エラー"};
+    "判定_1997",     "標準体重_1997", "標準体重_2000", "肥満度_2000", "判定_2000",
+    "標準体重_2023", "肥満度_2023",   "判定_2023",     "受診",        "エラー"};
 constexpr std::array<std::string_view, kResultColumns> kEnglishHeaders = {
-    "class_1997", "standard_weight_1997", "standard_weight_2000", "degree_2000", "class_2000",
-    "standard_weight_2023", "degree_2023", "class_2023", "see_doctor", "error"};
+    "class_1997",  "standard_weight_1997", "standard_weight_2000",
+    "degree_2000", "class_2000",           "standard_weight_2023",
+    "degree_2023", "class_2023",           "see_doctor",
+    "error"};
 
 // Returns a header field (UTF-8) trimmed and in lower case.
 std::string header_key(std::string_view field) {

@@ -55,7 +55,7 @@ class BatchJudge {
   std::optional<Encoding> encoding_;
   BatchCallbacks callbacks_;
   csv::Reader reader_;
-  std::string pending_;  // the input held until the encoding is decided
+  std::string pending_;   // the input held until the encoding is decided
   bool started_ = false;  // the encoding is decided and the reader fed
   bool header_done_ = false;
   bool english_ = false;

@@ -69,9 +69,8 @@ std::optional<double> parse_measure(std::string_view field, std::string_view uni
   }
   if (digits == 0 || points > 1) return std::nullopt;
   double value = 0;
-  const auto [end, error] =
-      fast_float::from_chars(text.data(), text.data() + text.size(), value,
-                             fast_float::chars_format::fixed);
+  const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value,
+                                                   fast_float::chars_format::fixed);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }

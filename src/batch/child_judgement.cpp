@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
-
 namespace yoji::batch {
 
 namespace {
@@ -30,9 +29,12 @@ ChildJudgement judge_child(Sex sex, double height, double weight) {
 
 std::string_view table_class_name(const TableJudgement& judgement) {
   switch (judgement.outcome) {
-    case TableOutcome::Judged: return kTableNames[static_cast<int>(*judgement.category)];
-    case TableOutcome::NotJudgeable: return "判定不能";
-    case TableOutcome::OutOfRange: break;
+    case TableOutcome::Judged:
+      return kTableNames[static_cast<int>(*judgement.category)];
+    case TableOutcome::NotJudgeable:
+      return "判定不能";
+    case TableOutcome::OutOfRange:
+      break;
   }
   return "範囲外";
 }
@@ -44,8 +46,8 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 
 std::string format_fixed(long long value, int places, bool sign) {
   const bool negative = value < 0;
-  unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                          : static_cast<unsigned long long>(value);
   std::string digits = std::to_string(magnitude);
   if (places > 0) {
     const auto p = static_cast<std::size_t>(places);

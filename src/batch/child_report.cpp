@@ -29,7 +29,10 @@ std::string with_unit(const std::string& figure, std::string_view unit) {
 
 // Returns a JSON string of utf8 text that needs no escapes.
 std::string json_string(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out(1, '"');
+  out.append(text);
+  out.push_back('"');
+  return out;
 }
 
 // Returns a JSON number of a figure ("+0.4" as 0.4), null for "".
@@ -53,9 +56,9 @@ std::string child_text(const ChildInput& input, const ChildJudgement& judgement)
   out += "  身長 " + shortest_decimal(input.height) + " cm  体重 " +
          shortest_decimal(input.weight) + " kg\n\n";
   out += table_line("基準", "標準体重", "肥満度", "判定");
-  out += table_line("1997年 標準体重表",
-                    with_unit(table_standard_weight(judgement.table_1997), " kg"), "-",
-                    table_class_name(judgement.table_1997));
+  out +=
+      table_line("1997年 標準体重表", with_unit(table_standard_weight(judgement.table_1997), " kg"),
+                 "-", table_class_name(judgement.table_1997));
   out += table_line("2000年 乳幼児身体発育調査",
                     with_unit(survey_standard_weight(judgement.survey_2000), " kg"),
                     with_unit(survey_degree(judgement.survey_2000), " %"),

@@ -81,9 +81,8 @@ std::string from_utf8(std::string_view utf8, Encoding encoding) {
 
 std::size_t display_width(std::string_view utf8) {
   std::size_t width = 0;
-  for_each_code_point(utf8, [&](char32_t c) {
-    width += c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFF9F) ? 2 : 1;
-  });
+  for_each_code_point(
+      utf8, [&](char32_t c) { width += c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFF9F) ? 2 : 1; });
   return width;
 }
 

@@ -120,10 +120,14 @@ int judge_child(const JudgeStreams& streams, const Options& options) {
   std::optional<long long> age;
   if (!options.age.empty()) age = batch::parse_age(options.age);
   std::string wrong;
-  if (!sex) wrong = "--sex: boy, girl, 1 or 2 (男, 女)";
-  else if (!height) wrong = "--height: a height in cm, such as 92.5";
-  else if (!weight || !(*weight >= 2.0 && *weight <= 35.0)) wrong = "--weight: 2.0 to 35.0 kg";
-  else if (!options.age.empty() && (!age || *age < 1 || *age > 5)) wrong = "--age: 1 to 5";
+  if (!sex)
+    wrong = "--sex: boy, girl, 1 or 2 (男, 女)";
+  else if (!height)
+    wrong = "--height: a height in cm, such as 92.5";
+  else if (!weight || !(*weight >= 2.0 && *weight <= 35.0))
+    wrong = "--weight: 2.0 to 35.0 kg";
+  else if (!options.age.empty() && (!age || *age < 1 || *age > 5))
+    wrong = "--age: 1 to 5";
   if (!wrong.empty()) {
     say(streams, wrong);
     return 2;
@@ -131,7 +135,8 @@ int judge_child(const JudgeStreams& streams, const Options& options) {
   std::string text;
   if (options.format == "csv") {
     // The batch's own columns: one header line and one row.
-    batch::BatchJudge judge(Encoding::Utf8, {[&](std::string_view bytes) { text += bytes; }, {}, {}});
+    batch::BatchJudge judge(Encoding::Utf8,
+                            {[&](std::string_view bytes) { text += bytes; }, {}, {}});
     judge.feed("性別,年齢,身長,体重\n" + std::string(*sex == Sex::Boy ? "男" : "女") + "," +
                (age ? std::to_string(*age) : "") + "," + batch::shortest_decimal(*height) + "," +
                batch::shortest_decimal(*weight) + "\n");
@@ -158,9 +163,10 @@ int judge_child(const JudgeStreams& streams, const Options& options) {
 }  // namespace
 
 int run_judge_command(const std::vector<std::string>& arguments, const JudgeStreams& streams) {
-  CLI::App app{"Judges children aged 1 to 5 by the 1997 standard weight table and by the 2000 "
-               "and 2023 infant growth surveys.",
-               "yoji-judge"};
+  CLI::App app{
+      "Judges children aged 1 to 5 by the 1997 standard weight table and by the 2000 "
+      "and 2023 infant growth surveys.",
+      "yoji-judge"};
   Options options;
   auto* file = app.add_option("FILE", options.file, "a class list in CSV (- for standard input)");
   auto* sex = app.add_option("--sex", options.sex, "boy, girl, 1 or 2 (男, 女)");
