@@ -33,7 +33,8 @@ TEST(CsvWriter, QuotesAFieldOnlyWhenItHoldsACommaAQuoteOrALineBreak) {
   for (const Case& c : cases) {
     std::string out = "x";
     append_field(out, c.value);
-    EXPECT_EQ(out, "x" + std::string(c.written)) << c.value;
+    EXPECT_EQ(std::string_view(out).substr(1), c.written) << c.value;
+    EXPECT_EQ(out[0], 'x');
   }
 }
 
@@ -54,7 +55,8 @@ TEST(CsvWriter, JoinsFieldsWithCommasAndEndsWithTheLineEnd) {
   for (const Case& c : cases) {
     std::string out = "x\n";
     append_record(out, c.fields, c.line_end);
-    EXPECT_EQ(out, "x\n" + std::string(c.written)) << c.written;
+    EXPECT_EQ(std::string_view(out).substr(2), c.written) << c.written;
+    EXPECT_EQ(out.substr(0, 2), "x\n");
   }
 }
 
