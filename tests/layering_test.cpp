@@ -56,6 +56,7 @@ bool in_core(const std::string& file) {
 // The folders each folder may include, besides itself.
 const std::map<std::string, std::set<std::string>> kAllowed = {
     {"codec", {}},
+    {"csv", {}},
     {"terminal", {"codec"}},
     {"judgement", {"codec", "terminal"}},
     {"entry", {"codec", "terminal", "judgement"}},
@@ -77,8 +78,8 @@ TEST(Layering, EveryIncludePointsDown) {
 
 TEST(Layering, TheArrowsHaveNoCycle) {
   // A folder may include only folders that are listed before it.
-  const std::vector<std::string> order = {"codec", "terminal", "judgement", "entry",
-                                          "pages", "shell",    "front_ends"};
+  const std::vector<std::string> order = {"codec", "csv",   "terminal", "judgement",
+                                          "entry", "pages", "shell",    "front_ends"};
   for (const auto& [from, targets] : kAllowed) {
     const auto from_at = std::find(order.begin(), order.end(), from);
     for (const std::string& to : targets) {

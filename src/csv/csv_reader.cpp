@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// The states and their moves are those of Python's csv.reader with the excel
+// dialect and strict=False; its line ends, read with newline='', are CRLF, LF
+// and a lone CR, so a record ended by a CR waits for the next byte.
+#include "csv/csv_reader.hpp"
+
+#include <utility>
+
+namespace yoji::csv {
+
+Reader::Reader(Callback on_record) : on_record_(std::move(on_record)) {}
+
+void Reader::save_field() {
+  record_.fields.push_back(std::move(field_));
+  field_.clear();
+}
+
+void Reader::emit(std::string_view raw, std::string_view line_end) {
+  record_.raw = raw;
+  record_.line_end = line_end;
+  on_record_(record_);
+  record_.fields.clear();
+  held_.clear();
+  pending_raw_ = {};
+  state_ = State::kStartRecord;
+}
+
+void Reader::feed(std::string_view bytes) {
+  std::size_t start = 0;  // where the current record's bytes begin in this feed
+  // Returns the current record's bytes before bytes[end], with those of earlier feeds.
+  const auto raw_to = [&](std::size_t end) -> std::string_view {
+    if (held_.empty()) return bytes.substr(start, end - start);
+    held_.append(bytes.substr(start, end - start));
+    return held_;
+  };
+  // Ends the record at the line end byte bytes[at]: at once for an LF, at the next byte for a CR.
+  const auto end_record = [&](std::size_t at) {
+    const std::string_view raw = raw_to(at);
+    start = at + 1;
+    if (bytes[at] == '\n') {
+      emit(raw, "\n");
+    } else {
+      pending_raw_ = raw;
+      state_ = State::kAfterCarriageReturn;
+    }
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    const bool is_line_end = c == '\n' || c == '\r';
+    switch (state_) {
+      case State::kAfterCarriageReturn:
+        if (c == '\n') {
+          emit(pending_raw_, "\r\n");
+          start = i + 1;
+          break;
+        }
+        emit(pending_raw_, "\r");
+        start = i;
+        [[fallthrough]];
+      case State::kStartRecord:
+        record_.line = line_;
+        if (is_line_end) {
+          end_record(i);
+          break;
+        }
+        state_ = State::kStartField;
+        [[fallthrough]];
+      case State::kStartField:
+        if (c == '"') {
+          state_ = State::kInQuotedField;
+        } else if (c == ',') {
+          save_field();
+        } else if (is_line_end) {
+          save_field();
+          end_record(i);
+        } else {
+          field_.push_back(c);
+          state_ = State::kInField;
+        }
+        break;
+      case State::kInField:
+        if (c == ',') {
+          save_field();
+          state_ = State::kStartField;
+        } else if (is_line_end) {
+          save_field();
+          end_record(i);
+        } else {
+          field_.push_back(c);
+        }
+        break;
+      case State::kInQuotedField:
+        if (c == '"') {
+          state_ = State::kQuoteInQuoted;
+        } else {
+          field_.push_back(c);
+        }
+        break;
+      case State::kQuoteInQuoted:
+        if (c == '"') {
+          field_.push_back(c);
+          state_ = State::kInQuotedField;
+        } else if (c == ',') {
+          save_field();
+          state_ = State::kStartField;
+        } else if (is_line_end) {
+          save_field();
+          end_record(i);
+        } else {
+          field_.push_back(c);
+          state_ = State::kInField;
+        }
+        break;
+    }
+    if (c == '\r' || (c == '\n' && !after_cr_)) ++line_;
+    after_cr_ = c == '\r';
+  }
+  if (state_ == State::kAfterCarriageReturn) {
+    if (held_.empty()) held_.assign(pending_raw_);
+    pending_raw_ = held_;
+  } else if (state_ != State::kStartRecord) {
+    held_.append(bytes.substr(start));
+  }
+}
+
+void Reader::finish() {
+  switch (state_) {
+    case State::kStartRecord:
+      break;
+    case State::kAfterCarriageReturn:
+      emit(pending_raw_, "\r");
+      break;
+    case State::kStartField:
+    case State::kInField:
+    case State::kInQuotedField:
+    case State::kQuoteInQuoted:
+      save_field();
+      emit(held_, "");
+      break;
+  }
+  line_ = 1;
+  after_cr_ = false;
+}
+
+}  // namespace yoji::csv
