@@ -7,7 +7,8 @@
 #                                      sjis-term runs the program below, and
 #                                      runs it directly on a Shift-JIS terminal
 #   libexec/yoji-hantei/yoji-hantei    the program itself
-#   share/man/man1/{yoji-hantei,sjis-term}.1.gz
+#   bin/yoji-judge                     one child or a class list by three standards
+#   share/man/man1/{yoji-hantei,sjis-term,yoji-judge}.1.gz
 #   share/doc/yoji-hantei/copyright    the licence
 #
 #   cmake --install build --prefix ~/.local     (or: make install PREFIX=...)
@@ -25,8 +26,13 @@ elseif(TARGET yoji-hantei)
   install(TARGETS yoji-hantei RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+if(TARGET yoji-judge)
+  install(TARGETS yoji-judge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 # Manual pages, compressed as Debian wants them when gzip is there.
-set(YOJI_MAN_PAGES ${CMAKE_SOURCE_DIR}/man/yoji-hantei.1 ${CMAKE_SOURCE_DIR}/man/sjis-term.1)
+set(YOJI_MAN_PAGES ${CMAKE_SOURCE_DIR}/man/yoji-hantei.1 ${CMAKE_SOURCE_DIR}/man/sjis-term.1
+  ${CMAKE_SOURCE_DIR}/man/yoji-judge.1)
 find_program(YOJI_GZIP gzip)
 if(YOJI_GZIP)
   set(compressed)
@@ -106,7 +112,12 @@ weight-by-height table announced on 1997-11-4, whether the child is too
 heavy, somewhat too heavy, plumpish, standard, thin or too thin.
 
 Its screens are drawn in Shift-JIS; the included bridge sjis-term shows
-them on UTF-8 terminals, so the yoji-hantei command works on both.")
+them on UTF-8 terminals, so the yoji-hantei command works on both.
+
+The command yoji-judge judges one child, or a whole class list saved as CSV
+by a spreadsheet, by the 1997 table and by the 2000 and 2023 infant growth
+surveys side by side, with the standard weight, the degree of obesity and a
+chart.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -122,7 +133,7 @@ set(CPACK_YOJI_GZIP ${YOJI_GZIP})
 set(CPACK_YOJI_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.Debian)
 set(CPACK_YOJI_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_YOJI_BINARIES ${CMAKE_INSTALL_BINDIR}/sjis-term
-  ${CMAKE_INSTALL_LIBEXECDIR}/yoji-hantei/yoji-hantei)
+  ${CMAKE_INSTALL_LIBEXECDIR}/yoji-hantei/yoji-hantei ${CMAKE_INSTALL_BINDIR}/yoji-judge)
 include(CPack)
 
 # The package, made from this build and checked by lintian. A build that is

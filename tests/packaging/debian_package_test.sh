@@ -39,9 +39,17 @@ if [ "$status" -ne 0 ] || grep -qE '^[EWIPXC]: ' "$work/lintian.out"; then
   failed=1
 fi
 
+# Both commands and their manual pages are in it.
+for path in ./usr/bin/yoji-hantei ./usr/bin/yoji-judge ./usr/share/man/man1/yoji-judge.1.gz; do
+  if ! dpkg-deb -c "$deb" | awk '{print $6}' | grep -qxF "$path"; then
+    echo "the package lacks $path" >&2
+    failed=1
+  fi
+done
+
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-# Both binaries link everything but the C library in.
+# The binaries link everything but the C library in.
 if ! [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]]; then
   echo "Depends should name the C library alone" >&2
   failed=1
