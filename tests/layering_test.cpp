@@ -62,7 +62,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"entry", {"codec", "terminal", "judgement"}},
     {"pages", {"codec", "terminal"}},
     {"shell", {"codec", "terminal", "judgement", "entry", "pages"}},
-    {"front_ends", {"codec", "terminal", "shell"}},
+    {"batch", {"codec", "csv", "judgement"}},
+    {"front_ends", {"codec", "terminal", "shell", "judgement", "csv", "batch", "chart"}},
 };
 
 TEST(Layering, EveryIncludePointsDown) {
@@ -78,8 +79,8 @@ TEST(Layering, EveryIncludePointsDown) {
 
 TEST(Layering, TheArrowsHaveNoCycle) {
   // A folder may include only folders that are listed before it.
-  const std::vector<std::string> order = {"codec", "csv",   "terminal", "judgement",
-                                          "entry", "pages", "shell",    "front_ends"};
+  const std::vector<std::string> order = {"codec", "csv",   "terminal", "judgement", "chart",
+                                          "batch", "entry", "pages",    "shell",     "front_ends"};
   for (const auto& [from, targets] : kAllowed) {
     const auto from_at = std::find(order.begin(), order.end(), from);
     for (const std::string& to : targets) {
