@@ -58,6 +58,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"codec", {}},
     {"terminal", {"codec"}},
     {"judgement", {"codec", "terminal"}},
+    {"chart", {"judgement"}},
     {"entry", {"codec", "terminal", "judgement"}},
     {"pages", {"codec", "terminal"}},
     {"shell", {"codec", "terminal", "judgement", "entry", "pages"}},
@@ -77,8 +78,8 @@ TEST(Layering, EveryIncludePointsDown) {
 
 TEST(Layering, TheArrowsHaveNoCycle) {
   // A folder may include only folders that are listed before it.
-  const std::vector<std::string> order = {"codec", "terminal", "judgement", "entry",
-                                          "pages", "shell",    "front_ends"};
+  const std::vector<std::string> order = {"codec", "terminal", "judgement", "chart",
+                                          "entry", "pages",    "shell",     "front_ends"};
   for (const auto& [from, targets] : kAllowed) {
     const auto from_at = std::find(order.begin(), order.end(), from);
     for (const std::string& to : targets) {
