@@ -180,9 +180,9 @@ void append_panel_frame(std::string& out, const ChartOptions& options, Sex sex, 
   for (int h = 80; h < 120; h += 10) {
     out += "<line x1=\"";
     append_fixed(out, x_of(p, h));
-    out += "\" y1=\"96\" x2=\"";
+    out += "\" y1=\"96.00\" x2=\"";
     append_fixed(out, x_of(p, h));
-    out += "\" y2=\"456\"/>\n";
+    out += "\" y2=\"456.00\"/>\n";
   }
   for (int w = 10; w < 35; w += 5) {
     out += "<line x1=\"";
@@ -295,8 +295,8 @@ std::string_view chart_class_name(ChartStandard standard, Category category) {
 
 std::string_view chart_class_colour(Category category) {
   // Vermillion, orange, yellow, bluish green, sky blue and blue, lightened.
-  static constexpr std::array<std::string_view, 6> kFills = {"#ECB78C", "#F4D48C", "#F8F3AA",
-                                                             "#B2E2D5", "#B3DDF5", "#80B9D9"};
+  static constexpr std::array<std::string_view, 6> kFills = {"#EAAE80", "#F2CF80", "#F8F3AA",
+                                                             "#BFE7DC", "#91CEF1", "#66AAD1"};
   return kFills[static_cast<std::size_t>(category)];
 }
 
