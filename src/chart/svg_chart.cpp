@@ -81,8 +81,10 @@ const SurveyStandard& survey_of(ChartStandard standard) {
   return standard == ChartStandard::Survey2000 ? kSurvey2000 : kSurvey2023;
 }
 
-// The factors of a standard weight at the borders between classes, heaviest first.
-constexpr std::array<double, 6> kBorderFactors = {1.3, 1.2, 1.15, 0.85, 0.8, 0.6};
+// The factors of a standard weight at the borders between classes, heaviest
+// first, and last the standard weight itself (the dashed 0 % line).
+constexpr std::array<double, 7> kBorderFactors = {1.3, 1.2, 1.15, 0.85, 0.8, 0.6, 1.0};
+constexpr std::size_t kStandardLine = 6;
 
 // Returns the number of borders a standard draws: five, and -40 % for the 1997 table.
 std::size_t border_count(ChartStandard standard) {
@@ -102,8 +104,11 @@ double bands_end(ChartStandard standard) {
   return standard == ChartStandard::Table1997 ? kTableMaximumHeight : kChartMaximumHeight;
 }
 
-// Returns the weight of a row's threshold at border b (0 is +30 %, 5 is -40 %).
-double row_threshold(const Thresholds& t, std::size_t border) {
+// Returns the weight of row i's threshold at border b (0 is +30 %, 5 is -40 %,
+// 6 the row's standard weight).
+double row_threshold(Sex sex, std::size_t row, std::size_t border) {
+  if (border == kStandardLine) return standard_weight_table(sex)[row].weight;
+  const Thresholds& t = (sex == Sex::Boy ? kBoysThresholds : kGirlsThresholds)[row];
   const std::array<double, 6> all = {t.limit_plus30,  t.limit_plus20,  t.limit_plus15,
                                      t.limit_minus15, t.limit_minus20, t.limit_minus40};
   return all[border];
@@ -115,10 +120,9 @@ double row_threshold(const Thresholds& t, std::size_t border) {
 std::vector<HeightWeight> border_vertices(ChartStandard standard, Sex sex, std::size_t border) {
   std::vector<HeightWeight> vertices;
   if (standard == ChartStandard::Table1997) {
-    const auto& thresholds = sex == Sex::Boy ? kBoysThresholds : kGirlsThresholds;
     const std::vector<double> heights = step_heights(sex);
     for (std::size_t j = 0; j + 1 < heights.size(); ++j) {
-      const double w = row_threshold(thresholds[thresholds.size() - 1 - j], border);
+      const double w = row_threshold(sex, heights.size() - 1 - j, border);
       vertices.push_back({heights[j], w});
       vertices.push_back({heights[j + 1], w});
     }
@@ -201,10 +205,15 @@ void append_panel_frame(std::string& out, const ChartOptions& options, Sex sex, 
     for (const HeightWeight& v : border_vertices(standard, sex, b)) append_vertex(out, p, v);
     out += "\"/>\n";
   }
-  out += "</g>\n<g font-size=\"10\" fill=\"#333\">\n";
-  static constexpr std::array<std::string_view, 6> kBorderLabels = {"+30%", "+20%", "+15%",
-                                                                    "−15%", "−20%", "−40%"};
-  for (std::size_t b = 0; b < border_count(standard); ++b) {
+  out += "<polyline class=\"standard\" stroke-dasharray=\"4 3\" points=\"";
+  for (const HeightWeight& v : border_vertices(standard, sex, kStandardLine)) {
+    append_vertex(out, p, v);
+  }
+  out += "\"/>\n</g>\n<g font-size=\"10\" fill=\"#333\">\n";
+  static constexpr std::array<std::string_view, 7> kBorderLabels = {"+30%", "+20%", "+15%", "−15%",
+                                                                    "−20%", "−40%", "0%"};
+  for (std::size_t b = 0; b < kBorderLabels.size(); ++b) {
+    if (b >= border_count(standard) && b != kStandardLine) continue;
     out += "<text x=\"";
     append_fixed(out, right + 4);
     out += "\" y=\"";
@@ -329,7 +338,7 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
   // The points first, into one group per panel and kind: linear in points.
   std::array<std::string, 2> inside;
   std::array<std::string, 2> edge;
-  std::size_t drawn = 0;
+  std::array<std::size_t, 2> drawn{};  // by sex
   std::size_t on_edge = 0;
   std::size_t skipped = 0;
   for (const ChartPoint& point : points) {
@@ -340,7 +349,7 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
       ++skipped;
       continue;
     }
-    ++drawn;
+    ++drawn[point.sex == Sex::Boy ? 0 : 1];
     if (at->on_edge) ++on_edge;
     std::string& out = (at->on_edge ? edge : inside)[static_cast<std::size_t>(*p)];
     out += "<circle cx=\"";
@@ -380,8 +389,14 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
   }
   append_legend(out, options.standard, per_row);
   out += "<text class=\"note\" x=\"40\" y=\"" + std::to_string(note_y) + "\" font-size=\"12\">";
-  out += "● 子ども " + std::to_string(drawn) + " 人";
-  if (on_edge > 0) out += "　○ 体重が 5–35 kg の外で軸の端に: " + std::to_string(on_edge) + " 人";
+  for (const Sex sex : {Sex::Boy, Sex::Girl}) {
+    if (!panel_index(options, sex)) continue;
+    out += "<tspan fill=\"";
+    out += chart_point_colour(sex);
+    out += sex == Sex::Boy ? "\">●</tspan> 男の子 " : "\">●</tspan> 女の子 ";
+    out += std::to_string(drawn[sex == Sex::Boy ? 0 : 1]) + " 人　";
+  }
+  if (on_edge > 0) out += "○ 体重が 5–35 kg の外で軸の端に: " + std::to_string(on_edge) + " 人";
   if (skipped > 0) {
     out += "　身長が 70–120 cm の外などで描いていない: " + std::to_string(skipped) + " 人";
   }

@@ -151,6 +151,9 @@ TEST(SvgChart, TheTableBandsAreOneStepPerRowUpTo117_5) {
   // Two vertices a row on each side, rows 70.0 to 115.0; the top band's upper side is the edge.
   EXPECT_EQ(count(band_points(boys, 3), ","), 2u * 19 * 2);
   EXPECT_EQ(count(band_points(boys, 0), ","), 2u + 19 * 2);
+  // The dashed standard weight steps with the rows: 13.5 kg from 92.5 to 95.0 cm.
+  EXPECT_NE(between(boys, "class=\"standard\"", "/>").find("305.00,354.00 330.00,354.00"),
+            std::string::npos);
   // Nothing of the bands beyond 117.5 cm (x 555).
   static const std::regex vertex(R"((\d+\.\d\d),)");
   for (int c = 0; c < 6; ++c) {
@@ -166,6 +169,7 @@ TEST(SvgChart, TheSurveyBandsFollowTheCurvesEveryHalfCentimetre) {
   const std::string s2023 = girls_panel(svg_chart({ChartStandard::Survey2023, true, true}, {}));
   EXPECT_NE(band_points(s2023, 3).find(" 900.00,337.33 "), std::string::npos);
   EXPECT_NE(band_points(s2023, 2).find(" 900.00,337.33 "), std::string::npos);
+  EXPECT_NE(between(s2023, "class=\"standard\"", "/>").find(" 900.00,360.63 "), std::string::npos);
   // 2000, boy, 100 cm: S = 0.00206·100² − 0.1166·100 + 6.5273 = 15.4673 kg; +30 % at 20.10749 kg.
   const std::string s2000 = boys_panel(svg_chart({ChartStandard::Survey2000, true, false}, {}));
   EXPECT_NE(band_points(s2000, 0).find(" 380.00,274.71 "), std::string::npos);
@@ -233,7 +237,8 @@ TEST(SvgChart, PointsOffTheWeightAxisGoHollowToTheEdgeAndOthersAreNotDrawn) {
   ASSERT_EQ(girls_edge.size(), 1u);
   EXPECT_NEAR(girls_edge[0].x, 680, 0.005);
   EXPECT_NEAR(girls_edge[0].y, 456, 0.005);
-  EXPECT_NE(svg.find("● 子ども 4 人"), std::string::npos);
+  EXPECT_NE(svg.find("</tspan> 男の子 2 人"), std::string::npos);
+  EXPECT_NE(svg.find("</tspan> 女の子 2 人"), std::string::npos);
   EXPECT_NE(svg.find("軸の端に: 3 人"), std::string::npos);
   EXPECT_NE(svg.find("描いていない: 6 人"), std::string::npos);
   EXPECT_EQ(chart_position(options, Sex::Boy, 90, 40), (ChartPlacement{280, 96, true}));
@@ -244,6 +249,7 @@ TEST(SvgChart, PointsOffTheWeightAxisGoHollowToTheEdgeAndOthersAreNotDrawn) {
   const std::string boys_only = svg_chart({ChartStandard::Survey2023, true, false}, points);
   EXPECT_EQ(circles(boys_only).size(), 2u);
   EXPECT_NE(boys_only.find("描いていない: 2 人"), std::string::npos);
+  EXPECT_EQ(boys_only.find("女の子 "), std::string::npos);
   EXPECT_FALSE(chart_position({ChartStandard::Survey2023, true, false}, Sex::Girl, 100, 16));
 }
 
