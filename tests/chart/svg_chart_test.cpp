@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sample_children.hpp"
 
 namespace yoji {
 namespace {
@@ -348,6 +351,14 @@ TEST(SvgChart, TheClassColoursStayApartForColourBlindReaders) {
       }
     }
   }
+}
+
+TEST(SvgChart, TheReadmePictureIsTheSampleChartOfToday) {
+  // Made again by the target chart-picture (tests/chart/CMakeLists.txt).
+  std::ifstream in(std::string(YOJI_SOURCE_DIR) + "/docs/chart-2023.svg", std::ios::binary);
+  const std::string committed((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+  EXPECT_EQ(committed, svg_chart({ChartStandard::Survey2023, true, true}, chart_sample::kChildren));
 }
 
 }  // namespace
