@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "judgement/standard_weight_tables.hpp"
@@ -153,6 +154,9 @@ void append_panel_frame(std::string& out, const ChartOptions& options, Sex sex, 
   const ChartStandard standard = options.standard;
   const double left = x_of(p, kChartMinimumHeight);
   const double right = x_of(p, kChartMaximumHeight);
+  // The plot area's top and height, as attributes.
+  const std::string plot_box =
+      std::to_string(kPlotTop) + "\" height=\"" + std::to_string(kPlotHeight) + "\"";
   out += "<g class=\"panel ";
   out += sex == Sex::Boy ? "boys\">\n" : "girls\">\n";
   out += "<text class=\"panel-title\" x=\"";
@@ -176,7 +180,7 @@ void append_panel_frame(std::string& out, const ChartOptions& options, Sex sex, 
   if (standard == ChartStandard::Table1997) {
     out += "<rect class=\"outside\" x=\"";
     append_fixed(out, x_of(p, kTableMaximumHeight));
-    out += "\" y=\"96\" width=\"25\" height=\"360\" fill=\"#EEEEEE\"/>\n<text x=\"";
+    out += "\" y=\"" + plot_box + " width=\"25\" fill=\"#EEEEEE\"/>\n<text x=\"";
     append_fixed(out, x_of(p, (kTableMaximumHeight + kChartMaximumHeight) / 2));
     out += "\" y=\"110\" text-anchor=\"middle\" font-size=\"10\" fill=\"#555\">表外</text>\n";
   }
@@ -184,9 +188,13 @@ void append_panel_frame(std::string& out, const ChartOptions& options, Sex sex, 
   for (int h = 80; h < 120; h += 10) {
     out += "<line x1=\"";
     append_fixed(out, x_of(p, h));
-    out += "\" y1=\"96.00\" x2=\"";
+    out += "\" y1=\"";
+    append_fixed(out, kPlotTop);
+    out += "\" x2=\"";
     append_fixed(out, x_of(p, h));
-    out += "\" y2=\"456.00\"/>\n";
+    out += "\" y2=\"";
+    append_fixed(out, kPlotTop + kPlotHeight);
+    out += "\"/>\n";
   }
   for (int w = 10; w < 35; w += 5) {
     out += "<line x1=\"";
@@ -224,7 +232,8 @@ void append_panel_frame(std::string& out, const ChartOptions& options, Sex sex, 
   }
   out += "</g>\n<rect x=\"";
   append_fixed(out, left);
-  out += "\" y=\"96\" width=\"500\" height=\"360\" fill=\"none\" stroke=\"#333\"/>\n";
+  out += "\" y=\"" + plot_box + " width=\"" + std::to_string(kPlotWidth) +
+         "\" fill=\"none\" stroke=\"#333\"/>\n";
   out += "<g font-size=\"12\" fill=\"#222\" text-anchor=\"middle\">\n";
   for (int h = 70; h <= 120; h += 10) {
     out += "<text x=\"";
@@ -291,38 +300,6 @@ std::optional<ChartPlacement> chart_position(const ChartOptions& options, Sex se
   if (!(height >= kChartMinimumHeight && height <= kChartMaximumHeight)) return std::nullopt;
   const bool on_edge = weight < kChartMinimumWeight || weight > kChartMaximumWeight;
   return ChartPlacement{x_of(*p, height), y_of(weight), on_edge};
-}
-
-std::string_view chart_class_name(ChartStandard standard, Category category) {
-  static constexpr std::array<std::string_view, 6> kTable = {
-      "太り過ぎ", "やや太り過ぎ", "太りぎみ", "標準", "やせ", "やせ過ぎ"};
-  static constexpr std::array<std::string_view, 6> kSurvey = {
-      "太りすぎ", "やや太りすぎ", "太りぎみ", "ふつう", "やせ", "やせすぎ"};
-  const auto c = static_cast<std::size_t>(category);
-  return standard == ChartStandard::Table1997 ? kTable[c] : kSurvey[c];
-}
-
-std::string_view chart_class_colour(Category category) {
-  // Vermillion, orange, yellow, bluish green, sky blue and blue, lightened.
-  static constexpr std::array<std::string_view, 6> kFills = {"#EAAE80", "#F2CF80", "#F8F3AA",
-                                                             "#BFE7DC", "#91CEF1", "#66AAD1"};
-  return kFills[static_cast<std::size_t>(category)];
-}
-
-std::string_view chart_point_colour(Sex sex) {
-  return sex == Sex::Boy ? "#1A3A8A" : "#9C1C5B";
-}
-
-std::string_view chart_title(ChartStandard standard) {
-  switch (standard) {
-    case ChartStandard::Table1997:
-      return "1997年 標準体重表 による肥満度判定";
-    case ChartStandard::Survey2000:
-      return "2000年 乳幼児身体発育調査 による肥満度判定";
-    case ChartStandard::Survey2023:
-      break;
-  }
-  return "2023年 乳幼児身体発育調査 による肥満度判定";
 }
 
 std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> points) {

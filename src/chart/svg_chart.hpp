@@ -18,14 +18,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
-#include "judgement/classification.hpp"
+#include "chart/chart_texts.hpp"
 #include "judgement/entry_record.hpp"
 
 namespace yoji {
-
-enum class ChartStandard { Table1997, Survey2000, Survey2023 };
 
 struct ChartPoint {
   Sex sex;
@@ -57,18 +54,6 @@ struct ChartPlacement {
 // panel not asked for, a height outside 70–120 cm, a value not finite).
 std::optional<ChartPlacement> chart_position(const ChartOptions& options, Sex sex, double height,
                                              double weight);
-
-// Returns the standard's own name of a class (太りすぎ, 太り過ぎ, ふつう, 標準, ...), in UTF-8.
-std::string_view chart_class_name(ChartStandard standard, Category category);
-
-// Returns the light fill of a class's band, "#RRGGBB" (Okabe–Ito hues lightened).
-std::string_view chart_class_colour(Category category);
-
-// Returns the fill of a sex's points, "#RRGGBB".
-std::string_view chart_point_colour(Sex sex);
-
-// Returns the chart's title, naming the standard, in UTF-8.
-std::string_view chart_title(ChartStandard standard);
 
 // Returns a complete standalone SVG document in UTF-8: one panel per sex
 // asked for, the six class bands of the standard, each point in its sex's
