@@ -59,6 +59,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"csv", {}},
     {"terminal", {"codec"}},
     {"judgement", {"codec", "terminal"}},
+    {"chart", {"judgement"}},
     {"entry", {"codec", "terminal", "judgement"}},
     {"pages", {"codec", "terminal"}},
     {"shell", {"codec", "terminal", "judgement", "entry", "pages"}},
