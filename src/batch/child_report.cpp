@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_report.hpp"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
+#include <cstdio>
 
 #include "batch/text_encoding.hpp"
 
@@ -45,9 +47,17 @@ std::string json_number(std::string figure) {
 }  // namespace
 
 std::string shortest_decimal(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  // Fixed notation with the fewest decimals that read back as value (the web
+  // build's standard library has no std::to_chars for double).
+  char text[64];
+  int length = 0;
+  for (int decimals = 0; decimals <= 20; ++decimals) {
+    length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    double back = 0;
+    fast_float::from_chars(text, text + length, back);
+    if (back == value) break;
+  }
+  return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
 std::string child_text(const ChildInput& input, const ChildJudgement& judgement) {
