@@ -3,7 +3,7 @@
 // rounded std::from_chars: on every number the height and weight fields can
 // hold, on a large random sample of decimal texts, and on texts at and next
 // to the midpoints between two doubles.
-#include "entry/decimal_conversion.hpp"
+#include "entry/entry_fields.hpp"
 
 #include <gtest/gtest.h>
 

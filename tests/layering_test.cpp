@@ -102,10 +102,14 @@ TEST(Layering, TheJudgementCoreIncludesOnlyItselfAndTheStandardLibrary) {
   }
 }
 
+// The header-only libraries of cmake/third_party.cmake, which build everywhere.
+const std::set<std::string> kThirdParty = {"fast_float/fast_float.h", "CLI/CLI.hpp"};
+
 TEST(Layering, OnlyTheTerminalLayerAndTheFrontEndsIncludePlatformHeaders) {
   for (const Include& i : all_includes()) {
     const std::string from = folder_of(i.file);
     if (i.quoted || from == "terminal" || from == "front_ends") continue;
+    if (kThirdParty.count(i.header) && !in_core(i.file)) continue;
     EXPECT_EQ(i.header.find('.'), std::string::npos) << i.file << " includes <" << i.header << ">";
   }
 }

@@ -89,6 +89,26 @@ TEST(ResultScreens, AreLeftAtReturnOnly) {
   }
 }
 
+TEST(ResultScreens, NoResultShowsTheTooThinMedicalLineAndAsksToCheckTheWeight) {
+  const std::string thin =
+      show("\r", [](Context& c) { show_result_screen(c, TooThin, 100.0, 9.25); }).output;
+  const std::string none =
+      show("\r", [](Context& c) { show_no_result_screen(c, 100.0, 5.03); }).output;
+  // The medical line's bytes: its attribute, its place and its text.
+  const std::size_t start = thin.find("\x1b[0m\x1b[15;12H");
+  ASSERT_NE(start, std::string::npos);
+  const std::string medical = thin.substr(start, thin.find('\x1b', start + 12) - start);
+  EXPECT_NE(none.find(medical), std::string::npos);
+  const test::RenderedScreen screen(none);
+  EXPECT_EQ(screen.row_text(15), test::RenderedScreen(thin).row_text(15));
+  const std::string check = "入力した体重をもう一度お確かめ下さい。";
+  EXPECT_EQ(screen.row_text(17).find(check), 12u);
+  for (int col = 13; col <= 50; ++col) EXPECT_FALSE(screen.looks_empty(17, col)) << col;
+  for (int col = 51; col <= 80; ++col) EXPECT_TRUE(screen.looks_empty(17, col)) << col;
+  for (int row : {16, 18, 19, 20})
+    EXPECT_EQ(screen.row_text(row).find_first_not_of(' '), std::string::npos) << row;
+}
+
 TEST(ResultScreens, LongestStandardLineRunsFromColumn10To67) {
   const Shown r = show("\r", [](Context& c) { show_result_screen(c, Standard, 117.5, 35.0); });
   const test::RenderedScreen screen(r.output);

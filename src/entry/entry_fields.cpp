@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "entry/entry_fields.hpp"
 
+#include <fast_float/fast_float.h>
+
 #include <charconv>
 #include <cstdint>
 #include <string>
-
-#include "entry/decimal_conversion.hpp"
 
 namespace yoji {
 
@@ -56,6 +56,17 @@ std::optional<long long> parse_integer_text(std::string_view text) {
   long long value = 0;
   auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+double nearest_double(bool negative, std::string_view whole_digits,
+                      std::string_view fraction_digits, int exponent) {
+  std::string number = negative ? "-" : "";
+  number.append(whole_digits.empty() ? "0" : whole_digits);
+  if (!fraction_digits.empty()) number.append(".").append(fraction_digits);
+  number.append("e").append(std::to_string(exponent));
+  double value = 0;
+  fast_float::from_chars(number.data(), number.data() + number.size(), value);
   return value;
 }
 

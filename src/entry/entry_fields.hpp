@@ -15,6 +15,12 @@ namespace yoji {
 // for anything else or a value beyond long long.
 std::optional<long long> parse_integer_text(std::string_view text);
 
+// Returns the binary64 value nearest to ±whole.fraction × 10^exponent, ties
+// to even, through fast_float; assumes both texts are ASCII digits, at most
+// 25 of them in all, and exponent within -99..99. Zero keeps its sign.
+double nearest_double(bool negative, std::string_view whole_digits,
+                      std::string_view fraction_digits, int exponent);
+
 // Returns the binary64 value nearest to the decimal number at the start of
 // text (sign, digits, one ".", then "%" or an exponent); nullopt for none.
 std::optional<double> parse_decimal_text(std::string_view text);

@@ -33,6 +33,8 @@ constexpr ScreenLine kMedicalLine{0, {15, 12}, sj<u8" 医療機関での診察�
 constexpr ScreenLine kReturnPrompt{33, {21, 16}, sj<u8"RETキーを押して下さい。">};
 
 constexpr std::string_view kNoResult = sj<u8"kgは標準体重表で判定できません。">;
+constexpr ScreenLine kCheckWeightLine{0, {17, 12}, sj<u8" 入力した体重をもう一度お確かめ下さい。">};
+static_assert(kCheckWeightLine.position.column - 1 + kCheckWeightLine.text.size() <= 80);
 // The longest line (a height of 6 characters, a weight of 5) ends in column 80 or before.
 static_assert(kResultLine.column - 1 + kHeightText.size() + 6 + kWeightText.size() + 5 +
                   kNoResult.size() <=
@@ -58,6 +60,8 @@ void show_result_screen(Context& context, Category category, double height, doub
 
 void show_no_result_screen(Context& context, double height, double weight) {
   draw_result_line(context.console, true, 0, height, weight, kNoResult);
+  const ScreenLine lines[] = {kMedicalLine, kCheckWeightLine};
+  context.console.show_lines(lines);
   wait_for_return_key(context);
 }
 

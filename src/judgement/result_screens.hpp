@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The result screens: the child's height and weight with the judgement, a
-// call for a medical examination at both extremes, and the Return prompt.
+// call for a medical examination at both extremes and when no row gives a
+// class, and the Return prompt.
 #pragma once
 
 #include "judgement/classification.hpp"
@@ -18,7 +19,8 @@ void judge_entry(Context& context, const Entry& entry);
 void show_result_screen(Context& context, Category category, double height, double weight);
 
 // Draws the screen saying that weight cannot be judged by the standard weight
-// table, like a result screen without a medical line, then waits for Return.
+// table, with the too-thin screen's medical line and a line asking to check
+// the weight entered, then waits for Return.
 void show_no_result_screen(Context& context, double height, double weight);
 
 // Writes the Return prompt and reads keys until Return (13), writing the
