@@ -23,13 +23,15 @@ constexpr std::array<std::string_view, kResultColumns> kEnglishHeaders = {
     "degree_2023", "class_2023",           "see_doctor",
     "error"};
 
-// Returns a header field (UTF-8) trimmed and in lower case.
+// Returns a header field (UTF-8) normalised, without a unit in brackets
+// after it: "身長(cm)", "体重（ｋｇ）" and "Height [cm]" are 身長, 体重, height.
 std::string header_key(std::string_view field) {
-  std::string key;
-  for (const char c : field) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
-  const auto first = key.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return key.substr(first, key.find_last_not_of(" \t") - first + 1);
+  std::string key = normalise_field(field);
+  if (!key.empty() && (key.back() == ')' || key.back() == ']')) {
+    const auto open = key.find_last_of(key.back() == ')' ? '(' : '[');
+    if (open != std::string::npos && open > 0) key = normalise_field(key.substr(0, open));
+  }
+  return key;
 }
 
 // Appends the result columns to out, after a comma each.

@@ -10,11 +10,9 @@
 
 namespace yoji::batch {
 
-namespace {
+namespace {}  // namespace
 
-// Returns field with full-width ASCII made ASCII, the ideographic space a
-// blank, ASCII letters in lower case, and the blanks at both ends removed.
-std::string normalise(std::string_view field) {
+std::string normalise_field(std::string_view field) {
   std::string out;
   sjis::Utf8Decoder decoder;
   for (const char byte : field) {
@@ -33,6 +31,8 @@ std::string normalise(std::string_view field) {
   return out.substr(first, out.find_last_not_of(" \t") - first + 1);
 }
 
+namespace {
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -40,7 +40,7 @@ bool is_digit(char c) {
 }  // namespace
 
 std::optional<Sex> parse_sex(std::string_view field) {
-  const std::string text = normalise(field);
+  const std::string text = normalise_field(field);
   for (const std::string_view boy : {"1", "男", "男児", "男の子", "m", "boy", "male"}) {
     if (text == boy) return Sex::Boy;
   }
@@ -51,7 +51,7 @@ std::optional<Sex> parse_sex(std::string_view field) {
 }
 
 std::optional<double> parse_measure(std::string_view field, std::string_view unit) {
-  std::string text = normalise(field);
+  std::string text = normalise_field(field);
   if (text.size() >= unit.size() && text.ends_with(unit)) {
     text.resize(text.size() - unit.size());
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -76,7 +76,7 @@ std::optional<double> parse_measure(std::string_view field, std::string_view uni
 }
 
 std::optional<long long> parse_age(std::string_view field) {
-  std::string text = normalise(field);
+  std::string text = normalise_field(field);
   for (const std::string_view unit : {"歳", "才"}) {
     if (text.ends_with(unit)) text.resize(text.size() - unit.size());
   }

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "judgement/entry_record.hpp"
 
 namespace yoji::batch {
+
+// Returns field (UTF-8) with full-width ASCII made ASCII, the ideographic
+// space a blank, ASCII letters in lower case, and the blanks at both ends
+// removed.
+std::string normalise_field(std::string_view field);
 
 // Returns the sex of a field (UTF-8): 1 or 2; 男, 女, 男児, 女児, 男の子,
 // 女の子; M, F, boy, girl, male, female in any case; blanks around allowed.

@@ -113,6 +113,14 @@ TEST(BatchJudge, DetectsCp932AndWritesIt) {
                      from_utf8("ふつう", Encoding::Cp932) + ",,\n");
 }
 
+TEST(BatchJudge, HeadersMayCarryAUnitInBrackets) {
+  const std::string out = judged("性別,身長（ｃｍ）,体重(kg)\n女,92,13\n", 4);
+  EXPECT_EQ(out.substr(out.find('\n') + 1),
+            "女,92,13,標準,12.5,13.02,-0.1,ふつう,12.95,+0.4,ふつう,,\n");
+  const std::string english = judged("Sex,Height [cm],Weight (kg)\n2,92,13\n", 64);
+  EXPECT_TRUE(english.starts_with("Sex,Height [cm],Weight (kg),class_1997,")) << english;
+}
+
 TEST(BatchJudge, AListWithoutItsColumnsFails) {
   std::string out;
   BatchJudge judge(std::nullopt, {[&](std::string_view bytes) { out += bytes; }, {}, {}});
