@@ -48,8 +48,8 @@ constexpr std::optional<double> survey_standard_weight(const SurveyStandard& sta
 }
 
 // Returns value·10^places rounded to the nearest integer from value's exact
-// binary value, ties away from zero; assumes places is 0, 1 or 2 and
-// |value| < 2^40.
+// binary value, ties away from zero; assumes places is 0, 1 or 2; beyond
+// 2^56 (and for infinities and NaN) it gives the largest long long, signed.
 constexpr long long round_scaled(double value, int places) {
   const auto bits = __builtin_bit_cast(std::uint64_t, value);
   const bool negative = (bits >> 63) != 0;
@@ -61,6 +61,9 @@ constexpr long long round_scaled(double value, int places) {
   std::uint64_t scaled = significand;
   for (int i = 0; i < places; ++i) scaled *= 10;  // below 2^60
   std::uint64_t rounded = 0;
+  if (exponent > 3) {  // beyond 2^56: infinities and NaN too
+    return negative ? -0x7FFFFFFFFFFFFFFF : 0x7FFFFFFFFFFFFFFF;
+  }
   if (exponent >= 0) {
     rounded = scaled << exponent;
   } else if (-exponent < 64) {

@@ -178,6 +178,11 @@ TEST(RoundScaled, KnownValues) {
     EXPECT_EQ(round_scaled(c.value, c.places), c.expected)
         << std::hexfloat << c.value << " at " << c.places;
   }
+  // Far beyond any figure shown: saturated, never an out-of-range shift.
+  EXPECT_EQ(yoji::round_scaled(1e300, 1), 0x7FFFFFFFFFFFFFFF);
+  EXPECT_EQ(yoji::round_scaled(-1e300, 1), -0x7FFFFFFFFFFFFFFF);
+  EXPECT_EQ(yoji::round_scaled(std::numeric_limits<double>::quiet_NaN(), 1), 0x7FFFFFFFFFFFFFFF);
+  EXPECT_EQ(yoji::round_scaled(std::numeric_limits<double>::infinity(), 2), 0x7FFFFFFFFFFFFFFF);
 }
 
 #if LDBL_MANT_DIG >= 60
