@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // yoji-judge's main: the arguments in UTF-8, binary streams, and the
-// terminal's encoding (CP932 where the locale's or the console's is
-// Shift-JIS, else UTF-8).
+// terminal's encoding: CP932 where the locale's character set is Shift-JIS,
+// else UTF-8. On Windows that is the console's code page when standard
+// output is a console, else Windows' ANSI code page.
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -10,10 +11,12 @@
 #include "front_ends/judge/judge_command.hpp"
 
 #ifdef _WIN32
+// windows.h first: shellapi.h needs its types.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #else
 #include <langinfo.h>
 #endif
@@ -37,9 +40,40 @@ std::vector<std::string> utf8_arguments() {
   return arguments;
 }
 
-yoji::batch::Encoding terminal_encoding() {
-  const UINT page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetACP();
-  return page == 932 ? yoji::batch::Encoding::Cp932 : yoji::batch::Encoding::Utf8;
+// Sets a console's code page to UTF-8 for the run, unless it is CP932 or
+// UTF-8 already; gives the console its own back when it ends.
+class ConsoleCodePage {
+ public:
+  ConsoleCodePage() : saved_(GetConsoleOutputCP()) {
+    if (saved_ != 932 && saved_ != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) changed_ = true;
+  }
+  ~ConsoleCodePage() {
+    if (changed_) SetConsoleOutputCP(saved_);
+  }
+  ConsoleCodePage(const ConsoleCodePage&) = delete;
+  ConsoleCodePage& operator=(const ConsoleCodePage&) = delete;
+
+  // Returns the encoding the console now shows.
+  yoji::batch::Encoding encoding() const {
+    return GetConsoleOutputCP() == 932 ? yoji::batch::Encoding::Cp932 : yoji::batch::Encoding::Utf8;
+  }
+
+ private:
+  UINT saved_;
+  bool changed_ = false;
+};
+
+// Returns true when standard output is a console, not a file or a pipe.
+bool output_is_console() {
+  DWORD mode = 0;
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  return GetFileType(out) == FILE_TYPE_CHAR && GetConsoleMode(out, &mode) != 0;
+}
+
+// Returns the encoding of a file or pipe: CP932 where Windows' ANSI code page
+// is (a Japanese Windows), else UTF-8, whatever console the program runs in.
+yoji::batch::Encoding file_encoding() {
+  return GetACP() == 932 ? yoji::batch::Encoding::Cp932 : yoji::batch::Encoding::Utf8;
 }
 #else
 yoji::batch::Encoding terminal_encoding() {
@@ -62,8 +96,13 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> arguments = utf8_arguments();
   if (arguments.empty()) arguments.assign(argv, argv + argc);
+  if (output_is_console()) {
+    const ConsoleCodePage console;
+    return yoji::run_judge_command(arguments, {stdin, stdout, stderr, console.encoding()});
+  }
+  return yoji::run_judge_command(arguments, {stdin, stdout, stderr, file_encoding()});
 #else
   const std::vector<std::string> arguments(argv, argv + argc);
-#endif
   return yoji::run_judge_command(arguments, {stdin, stdout, stderr, terminal_encoding()});
+#endif
 }
