@@ -70,10 +70,18 @@ bool output_is_console() {
   return GetFileType(out) == FILE_TYPE_CHAR && GetConsoleMode(out, &mode) != 0;
 }
 
-// Returns the encoding of a file or pipe: CP932 where Windows' ANSI code page
-// is (a Japanese Windows), else UTF-8, whatever console the program runs in.
+// Returns the encoding of a file or pipe: CP932 where the system locale's
+// ANSI code page is (a Japanese Windows), else UTF-8, whatever the console's.
+// (The program's own ANSI code page, GetACP, is UTF-8 by its manifest.)
 yoji::batch::Encoding file_encoding() {
-  return GetACP() == 932 ? yoji::batch::Encoding::Cp932 : yoji::batch::Encoding::Utf8;
+  wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+  DWORD page = 0;
+  if (GetSystemDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH) == 0 ||
+      GetLocaleInfoEx(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                      reinterpret_cast<LPWSTR>(&page), sizeof(page) / sizeof(wchar_t)) == 0) {
+    page = GetACP();
+  }
+  return page == 932 ? yoji::batch::Encoding::Cp932 : yoji::batch::Encoding::Utf8;
 }
 #else
 yoji::batch::Encoding terminal_encoding() {
