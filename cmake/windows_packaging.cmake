@@ -3,11 +3,13 @@
 # cd build-windows && cpack -G ZIP) it is yoji-hantei-<version>-win64.zip,
 # one folder holding
 #   yoji-hantei.exe     the program, statically linked
-#   README.txt          how to start it, what the console needs, the keys
+#   yoji-judge.exe      the command for one child or a class list (CSV),
+#                       statically linked
+#   README.txt          how to start them, what the console needs, the keys
 #                       (Japanese and English)
 #   LICENSE.txt         the licence
 # The texts in UTF-8 with Windows line ends.
-install(TARGETS yoji-hantei RUNTIME DESTINATION .)
+install(TARGETS yoji-hantei yoji-judge RUNTIME DESTINATION .)
 
 # Installs source as name, with Windows line ends.
 function(yoji_install_windows_text source name)

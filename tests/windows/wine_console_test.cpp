@@ -64,5 +64,37 @@ TEST_F(WineConsole, EditsAFieldWithAFullWidthCharacterBackspaceAndLeftThenCtrlCE
   expect_ended_with_zero_and_restored(*program_);
 }
 
+// yoji-judge.exe with its output and messages on wine's console, whose code
+// page is the OEM one (437 here): it shows them in UTF-8 for the run, in
+// whole characters, and exits with 0.
+TEST(WineConsoleJudge, ShowsOneChildAndAClassListsMessagesInJapanese) {
+  if (!std::filesystem::exists(YOJI_WINDOWS_JUDGE)) {
+    GTEST_SKIP() << "no Windows build at " << YOJI_WINDOWS_JUDGE << " (make windows makes it)";
+  }
+  // On wine's drive Z:, as a path beginning with / is an option on Windows.
+  const std::string fixture =
+      "Z:" + std::string(YOJI_SOURCE_DIR) + "/tests/judge/fixtures/bad-rows.csv";
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> texts;
+  } runs[] = {
+      {{"--sex", "女", "--height", "92", "--weight", "13"},
+       {"女の子", "2023年 乳幼児身体発育調査", "ふつう"}},
+      {{fixture}, {"体重がありません", "6 行、うち 5 行にエラー"}},
+  };
+  for (const auto& run : runs) {
+    std::vector<std::string> command{YOJI_WINE_RUN, YOJI_WINE_PREFIX, YOJI_WINDOWS_JUDGE};
+    command.insert(command.end(), run.arguments.begin(), run.arguments.end());
+    PtyProgram judge(command, PtyProgram::Session::Controlling,
+                     std::vector<std::string>{"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_TRUE(judge.started());
+    // The first start of wine may make its prefix first.
+    for (const std::string& text : run.texts) {
+      EXPECT_TRUE(judge.wait_for(text, 0, 300s)) << text << " not in:\n" << judge.output();
+    }
+    EXPECT_EQ(judge.wait_exit(30s), 0) << judge.output();
+  }
+}
+
 }  // namespace
 }  // namespace yoji::test
