@@ -73,4 +73,4 @@ windows:
 	cmake --preset windows >/dev/null
 	MAKEFLAGS=--no-print-directory cmake --build --preset windows -j $(JOBS)
 	cd build-windows && cpack -G ZIP >/dev/null
-	@ls build-windows/yoji-hantei.exe build-windows/yoji-hantei-*-win64.zip
+	@ls build-windows/yoji-hantei.exe build-windows/yoji-judge.exe build-windows/yoji-hantei-*-win64.zip

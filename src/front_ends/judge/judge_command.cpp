@@ -167,6 +167,8 @@ int run_judge_command(const std::vector<std::string>& arguments, const JudgeStre
       "Judges children aged 1 to 5 by the 1997 standard weight table and by the 2000 "
       "and 2023 infant growth surveys.",
       "yoji-judge"};
+  // Options start with "--" on Windows too, so that a path such as /x.csv is a file.
+  app.allow_windows_style_options(false);
   Options options;
   auto* file = app.add_option("FILE", options.file, "a class list in CSV (- for standard input)");
   auto* sex = app.add_option("--sex", options.sex, "boy, girl, 1 or 2 (男, 女)");
