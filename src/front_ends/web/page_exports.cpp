@@ -55,12 +55,12 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_bytes() {
   return bytes.data();
 }
 
-// Starts a class list: encoding 0 detected, 1 UTF-8, 2 CP932.
-EMSCRIPTEN_KEEPALIVE void yoji_batch_begin(int encoding) {
-  std::optional<yoji::batch::Encoding> given;
-  if (encoding == 1) given = yoji::batch::Encoding::Utf8;
-  if (encoding == 2) given = yoji::batch::Encoding::Cp932;
-  list = std::make_unique<yoji::web::ClassList>(given);
+// Starts a class list in the encoding detected from the first length bytes
+// put in yoji_input's room: its first kDetectionBytes, or the whole file
+// (whole != 0). So every slice is judged as it comes.
+EMSCRIPTEN_KEEPALIVE void yoji_batch_begin(int length, int whole) {
+  const std::string_view head(input.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+  list = std::make_unique<yoji::web::ClassList>(yoji::web::detected_encoding(head, whole != 0));
 }
 
 // Judges the first length bytes put in yoji_input's room.
