@@ -158,31 +158,37 @@
       ['身長', c.height + ' cm'], ['体重', c.weight + ' kg']].forEach(function (pair) {
       child.appendChild(el('div', {}, [el('dt', {}, [pair[0]]), el('dd', {}, [pair[1]])]));
     });
-    card.appendChild(child);
 
     var body = el('tbody');
     rowsOf(c).forEach(function (r) {
       var head = el('th', { scope: 'row' }, [r[0].name]);
       if (r[0].note) head.appendChild(el('small', {}, [r[0].note]));
-      body.appendChild(el('tr', { 'data-standard': r[0].key }, [
+      // The roles keep the table a table for screen readers where a narrow
+      // card lays its rows out as blocks; data-label heads each cell there.
+      head.setAttribute('role', 'rowheader');
+      body.appendChild(el('tr', { 'data-standard': r[0].key, role: 'row' }, [
         head,
-        el('td', { class: 'weight' }, [r[1]]),
-        el('td', { class: 'degree' }, [r[2]]),
-        el('td', { class: 'class' }, [r[3]]),
+        el('td', { class: 'weight', role: 'cell', 'data-label': '標準体重' }, [r[1]]),
+        el('td', { class: 'degree', role: 'cell', 'data-label': '肥満度' }, [r[2]]),
+        el('td', { class: 'class', role: 'cell', 'data-label': '判定' }, [r[3]]),
       ]));
     });
-    card.appendChild(el('table', { class: 'card-standards' }, [
+    var main = el('div', { class: 'card-main' }, [child]);
+    var layout = el('div', { class: 'card-body' }, [main]);
+    card.appendChild(layout);
+    main.appendChild(el('table', { class: 'card-standards', role: 'table' }, [
       el('caption', {}, ['基準ごとの標準体重・肥満度・判定']),
-      el('thead', {}, [el('tr', {}, ['基準', '標準体重', '肥満度', '判定'].map(function (h) {
-        return el('th', { scope: 'col' }, [h]);
+      el('thead', { role: 'rowgroup' }, [el('tr', { role: 'row' }, ['基準', '標準体重', '肥満度', '判定'].map(function (h) {
+        return el('th', { scope: 'col', role: 'columnheader' }, [h]);
       }))]),
       body,
     ]));
-    if (c.see_doctor) card.appendChild(el('p', { class: 'card-advice' }, [ADVICE]));
+    body.setAttribute('role', 'rowgroup');
+    if (c.see_doctor) main.appendChild(el('p', { class: 'card-advice' }, [ADVICE]));
 
     var switcher = el('div', { class: 'chart-switch', role: 'group', 'aria-label': 'グラフの基準' });
     var box = el('div', { class: 'card-chart' });
-    card.appendChild(el('figure', {}, [switcher, box,
+    layout.appendChild(el('figure', { class: 'card-figure' }, [switcher, box,
       el('figcaption', {}, ['身長と体重の位置 (●がお子さん)'])]));
     chartInto(box, switcher, function (year) {
       return module.UTF8ToString(module._yoji_chart_svg(year, sex, height, weight));
@@ -196,8 +202,8 @@
     });
     var print = el('button', { type: 'button', class: 'card-print' }, ['印刷']);
     print.addEventListener('click', function () { window.print(); });
-    card.appendChild(el('div', { class: 'card-actions' }, [copy, print, copied]));
-    card.appendChild(el('p', { class: 'card-note' },
+    main.appendChild(el('div', { class: 'card-actions' }, [copy, print, copied]));
+    main.appendChild(el('p', { class: 'card-note' },
       ['この判定はめやすです。診断ではありません。気になるときは医師か保健師にご相談ください。']));
     card.hidden = false;
   }

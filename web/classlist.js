@@ -20,9 +20,9 @@
   var status = document.getElementById('classlist-status');
   var result = document.getElementById('classlist-result');
 
-  var SLICE = 16 * 1024; // bytes judged in one go
-  var BUDGET = 40; // milliseconds of work before the page gets its turn
-  var PAGE_ROWS = 200; // rows of the table shown at once
+  var SLICE = 8 * 1024; // bytes judged in one go
+  var BUDGET = 30; // milliseconds of work before the page gets its turn
+  var PAGE_ROWS = 100; // rows of the table shown at once
   var RESULT_COLUMNS = 10; // the batch's columns after the input's own
 
   var chunks = []; // the output's bytes

@@ -231,7 +231,23 @@ test('a class list through the file input, in UTF-8 with a BOM and in CP932: row
     const saved = await savedFile(folder, `${c.file}-判定.csv`);
     assert.ok(saved.equals(expected), `${c.file}-判定.csv is byte for byte native yoji-judge's output`);
   }
+  // A file dropped on the page is judged the same way.
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped.csv', { type: 'text/csv' }));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [...readFileSync(join(fixtures, 'cp932-lf.csv'))]);
+  await page.waitForFunction(() => document.getElementById('classlist-status').textContent.startsWith('dropped.csv: 4 行'),
+    { timeout: 20000 });
+  await page.waitForFunction(() => !document.getElementById('classlist-save').disabled, { timeout: 20000 });
+  await page.click('#classlist-save');
+  assert.ok((await savedFile(folder, 'dropped-判定.csv')).equals(readFileSync(join(fixtures, 'cp932-lf.out'))));
+
+  // Nothing left the device, and the policy still forbids every connection.
   assert.ok(requests.every((url) => url === pageUrl || url.startsWith('blob:')), requests.join(' '));
+  const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+  assert.match(policy, /^default-src 'none'; /);
+  assert.doesNotMatch(policy, /connect-src|img-src|worker-src|child-src|frame-src|https?:|\*/);
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -262,8 +278,8 @@ test('a list of 10,000 children is judged in slices while the page answers', asy
     longest: window.longest,
   }));
   assert.match(state.status, /10000 行、うち 0 行にエラー/);
-  assert.equal(state.pages, 50);
-  assert.equal(state.shown, 200);
+  assert.equal(state.pages, 100);
+  assert.equal(state.shown, 100);
   assert.equal(state.points, 10000);
   assert.ok(state.progress > 0, 'the page showed its progress while judging');
   t.diagnostic(`longest task while judging 10,000 rows: ${Math.round(state.longest)} ms`);
@@ -278,7 +294,7 @@ test('screenshots of the card with its chart, at a phone\'s and a desktop\'s siz
     await typeRun(page, ['2', '3', '92', '13']);
     await waitForCard(page);
     await page.$eval('#card', (card) => card.scrollIntoView({ block: 'start' }));
-    await page.screenshot({ path: join(shots, `${name}.png`) });
+    await (await page.$('#card')).screenshot({ path: join(shots, `${name}.png`) });
     assert.ok(existsSync(join(shots, `${name}.png`)));
     await context.close();
   }
