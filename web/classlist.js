@@ -109,7 +109,7 @@
         module._yoji_batch_end();
         return state;
       }
-      status.textContent = file.name + ': ' + state.summary + '(' +
+      status.textContent = file.name + ': ' + state.summary + ' (' +
         (state.encoding === 'utf-8' ? 'UTF-8' : 'Shift_JIS (CP932)') + ')';
       return show(module).then(function () {
         module._yoji_batch_end();
@@ -145,9 +145,11 @@
     var counts = countClasses();
     var body = el('tbody');
     CLASSES.forEach(function (c) {
-      var label = c[0] === '' ? 'エラー (判定なし)' : c[0] === null ? c[1] + ' (1997年のみ)'
-        : c[0] === c[1] ? c[0] : c[0] + ' (1997年: ' + c[1] + ')';
-      var cells = [el('th', { scope: 'row' }, [label])];
+      var label = c[0] === '' ? ['エラー', '判定なし'] : c[0] === null ? [c[1], '1997年のみ']
+        : c[0] === c[1] ? [c[0]] : [c[0], '1997年: ' + c[1]];
+      var head = el('th', { scope: 'row' }, [label[0]]);
+      if (label[1]) head.appendChild(el('small', {}, [label[1]]));
+      var cells = [head];
       STANDARDS.forEach(function (s) {
         var name = s[0] === '1997' ? c[1] : c[0];
         var n = name === null ? '—' : String(counts[s[0]][name] || 0);
