@@ -12,6 +12,7 @@
 //   clear()                          hides it: a new run
 //   text()                           the card as plain text, as 「コピー」 copies it
 //   chartInto(box, switcher, draw)   a chart with its 2023/2000/1997 switch (a promise)
+//   el(name, attributes, children)   a new element
 (function () {
   'use strict';
 
@@ -20,6 +21,7 @@
   var shown = null; // the card's figures, while it shows
   var serial = 0; // the show() or clear() last asked, so that a late answer is dropped
 
+  // Returns the promise of the card's own instance of the module, made once.
   function tools() {
     if (!instance) {
       var inert = {
@@ -121,6 +123,7 @@
   ];
   var ADVICE = '医療機関での診察をおすすめします';
 
+  // Returns a figure with its unit, or a dash for none (out of range).
   function withUnit(figure, unit) {
     return figure === '' ? '—' : figure + ' ' + unit;
   }
@@ -133,11 +136,13 @@
     });
   }
 
+  // Returns the child's sex, age, height and weight as words.
   function childLine(c) {
     return [SEX[c.sex], c.age === null ? null : c.age + '歳', '身長 ' + c.height + ' cm',
       '体重 ' + c.weight + ' kg'].filter(Boolean);
   }
 
+  // Returns the card as plain text, '' when none shows.
   function text() {
     if (!shown) return '';
     var c = shown.figures;
@@ -150,6 +155,7 @@
     return lines.join('\n') + '\n';
   }
 
+  // Fills the card with the figures c of a child, and its chart from module.
   function render(module, c, sex, height, weight) {
     card.textContent = '';
     card.appendChild(el('h2', {}, ['判定の結果']));
@@ -224,6 +230,7 @@
     return navigator.clipboard.writeText(value).catch(bySelection);
   }
 
+  // Shows the card of a judged child once the module has its figures; a later show or clear wins.
   function show(sex, age, height, weight) {
     var asked = ++serial;
     tools().then(function (module) {
@@ -234,6 +241,7 @@
     });
   }
 
+  // Hides and empties the card.
   function clear() {
     ++serial;
     shown = null;
@@ -241,5 +249,5 @@
     card.textContent = '';
   }
 
-  window.yojiCard = { tools: tools, show: show, clear: clear, text: text, chartInto: chartInto };
+  window.yojiCard = { tools: tools, show: show, clear: clear, text: text, chartInto: chartInto, el: el };
 })();

@@ -40,6 +40,7 @@
     });
   }
 
+  // Moves the output bytes and rows the module has written into chunks, header and rows.
   function take(module) {
     var n = module._yoji_batch_take_output();
     if (n > 0) {
@@ -53,21 +54,16 @@
     }
   }
 
-  function el(name, attributes, children) {
-    var node = document.createElement(name);
-    Object.keys(attributes || {}).forEach(function (key) { node.setAttribute(key, attributes[key]); });
-    (children || []).forEach(function (child) {
-      node.appendChild(typeof child === 'string' ? document.createTextNode(child) : child);
-    });
-    return node;
-  }
+  var el = window.yojiCard.el;
 
+  // Judges file after any list being judged; returns a promise of the batch's status.
   function open(file) {
     if (busy) return busy.then(function () { return open(file); });
     busy = run(file).finally(function () { busy = null; });
     return busy;
   }
 
+  // Reads and judges file a slice at a time, then shows it; returns a promise of the status.
   function run(file) {
     chunks = [];
     header = [];
@@ -141,6 +137,7 @@
     return counts;
   }
 
+  // Returns the table of the count of each class by standard.
   function countsTable() {
     var counts = countClasses();
     var body = el('tbody');
@@ -166,7 +163,7 @@
     ]);
   }
 
-  // The rows of the output, a page of them at a time.
+  // Returns the table of the output's rows, a page of them at a time, with its pager.
   function rowsTable() {
     var box = el('div', { class: 'classlist-rows' });
     var pager = el('div', { class: 'classlist-pager' });
@@ -207,6 +204,7 @@
     return box;
   }
 
+  // Shows the counts, the chart (from module) and the rows; resolves once they are in.
   function show(module) {
     result.textContent = '';
     result.appendChild(countsTable());
@@ -229,10 +227,12 @@
     });
   }
 
+  // Returns the output's bytes as a Blob.
   function output() {
     return new Blob(chunks, { type: 'text/csv' });
   }
 
+  // Downloads the output as <input name>-判定.csv.
   function save() {
     var url = URL.createObjectURL(output());
     var link = el('a', { href: url, download: saveName });

@@ -42,6 +42,7 @@ class ClassList {
   std::string chart(ChartStandard standard) const;
 
  private:
+  // Adds a record of the output to rows_, its fields in UTF-8.
   void on_output_record(const csv::Record& record);
 
   batch::BatchJudge judge_;
