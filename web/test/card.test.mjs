@@ -231,6 +231,16 @@ test('a class list through the file input, in UTF-8 with a BOM and in CP932: row
     const saved = await savedFile(folder, `${c.file}-判定.csv`);
     assert.ok(saved.equals(expected), `${c.file}-判定.csv is byte for byte native yoji-judge's output`);
   }
+  // A file that is no class list: said so, and nothing to save.
+  const notAList = join(downloads, 'names.csv');
+  writeFileSync(notAList, '名前,メモ\n山田,\n');
+  await (await page.$('#classlist-file')).uploadFile(notAList);
+  await page.waitForFunction(() => document.getElementById('classlist-status').textContent.startsWith('names.csv: 見出し'),
+    { timeout: 20000 });
+  assert.match(await page.$eval('#classlist-status', (e) => e.textContent), /性別\/sex 身長\/height 体重\/weight/);
+  assert.deepEqual(await page.$eval('#classlist-save', (e) => e.disabled), true);
+  assert.deepEqual(await page.$eval('#classlist-result', (e) => e.hidden), true);
+
   // A file dropped on the page is judged the same way.
   await page.evaluate((bytes) => {
     const data = new DataTransfer();
