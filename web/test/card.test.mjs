@@ -122,11 +122,19 @@ test('the card of the worked example, its chart switch, its copy, its print, and
   const text = await page.evaluate(() => window.yojiCard.text());
   assert.match(text, /女の子 {2}3歳 {2}身長 92 cm {2}体重 13 kg/);
   assert.match(text, /2023年 乳幼児身体発育調査: 標準体重 12\.95 kg、肥満度 \+0\.4 %、判定 ふつう/);
-  await context.overridePermissions(new URL(pageUrl).origin === 'null' ? pageUrl : new URL(pageUrl).origin,
-    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']).catch(() => {});
+  // What reaches the clipboard: through its interface, or a copy of the selection.
+  await page.evaluate(() => {
+    window.copiedText = [];
+    if (navigator.clipboard) {
+      const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+      navigator.clipboard.writeText = (value) => { window.copiedText.push(value); return write(value); };
+    }
+    document.addEventListener('copy', () => { window.copiedText.push(document.activeElement.value); });
+  });
   await page.click('#card .card-copy');
   await page.waitForFunction(() => document.querySelector('#card .card-copied').textContent !== '', { timeout: 10000 });
   assert.equal(await page.$eval('#card .card-copied', (e) => e.textContent), 'コピーしました');
+  assert.equal((await page.evaluate(() => window.copiedText)).at(-1), text);
 
   // On paper, the card alone on one A4 page.
   await page.emulateMediaType('print');
