@@ -80,6 +80,13 @@ function readCard(page) {
   });
 }
 
+// Returns the count of A4 pages the page prints on.
+async function printedPages(page) {
+  await page.emulateMediaType(null); // the print style sheet, as printing uses it
+  const pdf = Buffer.from(await page.pdf({ format: 'A4', printBackground: true }));
+  return pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length;
+}
+
 async function waitForCard(page) {
   await page.waitForFunction(() => {
     const card = document.getElementById('card');
@@ -141,9 +148,8 @@ test('the card of the worked example, its chart switch, its copy, its print, and
   const visible = await page.evaluate(() => ['#screen', '#keypad', '#classlist', '#card']
     .map((s) => document.querySelector(s).getBoundingClientRect().height > 0));
   assert.deepEqual(visible, [false, false, false, true]);
-  const pdf = Buffer.from(await page.pdf({ format: 'A4', printBackground: true }));
-  assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1, 'one page');
   await page.emulateMediaType('screen');
+  assert.equal(await printedPages(page), 1, 'one page');
 
   // Back to the menu the card stays; the next run clears it.
   await page.focus('.xterm-helper-textarea');
@@ -173,6 +179,7 @@ test('the extreme and the no-result cases show the medical advice', async () => 
     assert.deepEqual(card.child, c.child);
     assert.deepEqual(card.rows, c.rows);
     assert.equal(card.advice, '医療機関での診察をおすすめします');
+    assert.equal(await printedPages(page), 1, 'the card with its advice on one A4 page');
     await page.keyboard.press('Enter'); // back to the menu
     await page.waitForFunction(() => window.yoji.terminal.buffer.active.getLine(3)
       .translateToString(true).includes('幼児'), { timeout: 10000 });
