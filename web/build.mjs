@@ -41,9 +41,13 @@ const script = [
   xterm,
   '/* yoji-hantei, compiled to WebAssembly */',
   program,
+  // The result card and the class list (before page.js, which tells the card).
+  read(join(here, 'card.js')),
+  read(join(here, 'classlist.js')),
   read(join(here, 'page.js')),
 ].join('\n');
-const style = [read(join(xtermDir, 'css', 'xterm.css')), read(join(here, 'page.css'))].join('\n');
+const style = [read(join(xtermDir, 'css', 'xterm.css')), read(join(here, 'page.css')),
+  read(join(here, 'card.css'))].join('\n');
 
 for (const [name, text] of [['script', script], ['style', style]]) {
   if (/<\/(script|style)/i.test(text)) throw new Error(`the ${name} would end its element early`);

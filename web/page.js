@@ -55,6 +55,9 @@
     write: function (bytes) {
       term.write(bytes);
     },
+    // The result card (card.js): a new run clears it, a judged record shows it.
+    entryStarted: function () { window.yojiCard.clear(); },
+    judged: function (sex, age, height, weight) { window.yojiCard.show(sex, age, height, weight); },
   };
 
   // Hands typed text (UTF-8 after encoding) to the program; Ctrl-C ends it.
@@ -79,6 +82,7 @@
     broken = false;
     keys.length = 0;
     endedNote.hidden = true;
+    window.yojiCard.clear();
     term.reset();
     term.focus();
     createYoji({ host: host }).then(function (program) {

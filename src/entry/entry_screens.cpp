@@ -108,7 +108,8 @@ static_assert(sj<u8"[身長">.size() + 6 + 2 + kEchoSeparator.size() + sj<u8"体
 
 }  // namespace
 
-Screen entry_run(Context& context) {
+Screen entry_run(Context& context, JudgementObserver* observer) {
+  if (observer) observer->entry_started();
   Console& console = context.console;
   console.after_entry_sequence();
   console.startup_sequence();
@@ -120,7 +121,7 @@ Screen entry_run(Context& context) {
   draw_banner(console);
   announce_judgement(context);
   show_entry_echo(context, entry);
-  judge_entry(context, entry);
+  judge_entry(context, entry, observer);
   return Screen::Menu;
 }
 

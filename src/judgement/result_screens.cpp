@@ -71,7 +71,8 @@ void wait_for_return_key(Context& context) {
   } while (context.keyboard.read_key() != 13);
 }
 
-void judge_entry(Context& context, const Entry& entry) {
+void judge_entry(Context& context, const Entry& entry, JudgementObserver* observer) {
+  if (observer) observer->judged(entry);
   if (const auto category = find_category(entry.sex, entry.height, entry.weight)) {
     show_result_screen(context, *category, entry.height, entry.weight);
   } else {

@@ -6,13 +6,14 @@
 
 #include "judgement/classification.hpp"
 #include "judgement/entry_record.hpp"
+#include "judgement/judgement_observer.hpp"
 #include "terminal/screen.hpp"
 
 namespace yoji {
 
-// Judges the complete record and shows its result screen, or the screen
-// saying the weight cannot be judged; returns once Return is pressed there.
-void judge_entry(Context& context, const Entry& entry);
+// Judges the complete record, tells the observer (if any), and shows its result
+// screen, or the screen saying the weight cannot be judged; returns once Return is pressed there.
+void judge_entry(Context& context, const Entry& entry, JudgementObserver* observer = nullptr);
 
 // Draws the result screen of the category for height and weight, then waits
 // for Return.

@@ -10,8 +10,8 @@ namespace yoji {
 namespace {
 
 // Runs the loop over screen states from the main menu until the program or
-// its input ends.
-void run_screens(Context& context) {
+// its input ends, telling the observer (if any) of each entry run.
+void run_screens(Context& context, JudgementObserver* observer) {
   Screen screen = Screen::Menu;
   try {
     while (screen != Screen::End) {
@@ -23,7 +23,7 @@ void run_screens(Context& context) {
           screen = preface_page(context);
           break;
         case Screen::EntryRun:
-          screen = entry_run(context);
+          screen = entry_run(context, observer);
           break;
         case Screen::Afterword:
           screen = afterword_page(context);
@@ -40,10 +40,10 @@ void run_screens(Context& context) {
 
 }  // namespace
 
-int run_program(Console& console, Keyboard& keyboard) {
+int run_program(Console& console, Keyboard& keyboard, JudgementObserver* observer) {
   Context context{console, keyboard};
   try {
-    run_screens(context);
+    run_screens(context, observer);
     console.flush();
   } catch (const WriteError&) {
     return 1;  // the screen cannot be written: end at once; the front end says why
@@ -51,10 +51,10 @@ int run_program(Console& console, Keyboard& keyboard) {
   return 0;
 }
 
-int run_program(InputSource& input, OutputSink& output) {
+int run_program(InputSource& input, OutputSink& output, JudgementObserver* observer) {
   Console console(output);
   Keyboard keyboard(input, console);
-  return run_program(console, keyboard);
+  return run_program(console, keyboard, observer);
 }
 
 }  // namespace yoji

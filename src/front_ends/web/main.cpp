@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // yoji-hantei in WebAssembly: the program on keys and a screen that its host
 // (the web page, or node for the tests) hands over through four functions of
-// host.js. The host exports nothing else; yoji_run is the whole program.
+// host.js, and tells it of each record judged through two more. yoji_run is
+// the whole program; page_exports.cpp has what the page's card and class list ask.
 //
 // Two ways of running, picked by the host:
 //   - as a terminal (the page): the program echoes keys itself; its
@@ -18,6 +19,7 @@
 
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
+#include "judgement/judgement_observer.hpp"
 #include "shell/program.hpp"
 #include "terminal/input_source.hpp"
 #include "terminal/output_sink.hpp"
@@ -32,6 +34,10 @@ int yoji_host_take(char* buffer, int capacity);
 void yoji_host_discard();
 // Shows length bytes of screen output.
 void yoji_host_write(const char* bytes, int length);
+// Tells the page that a run of the four questions starts.
+void yoji_host_entry_started();
+// Tells the page of the record judged (sex 1 boy, 2 girl), before its screen is drawn.
+void yoji_host_judged(int sex, int age, double height, double weight);
 }
 
 namespace {
@@ -125,6 +131,16 @@ class HostOutput : public yoji::OutputSink {
   std::string text_;
 };
 
+// The judged records to the host, for the page's card.
+class HostObserver : public yoji::JudgementObserver {
+ public:
+  void entry_started() override { yoji_host_entry_started(); }
+  void judged(const yoji::Entry& entry) override {
+    yoji_host_judged(entry.sex == yoji::Sex::Boy ? 1 : 2, static_cast<int>(entry.age), entry.height,
+                     entry.weight);
+  }
+};
+
 }  // namespace
 
 // Runs the program once, as a terminal (terminal != 0) or as a pipe; returns
@@ -132,7 +148,8 @@ class HostOutput : public yoji::OutputSink {
 extern "C" EMSCRIPTEN_KEEPALIVE int yoji_run(int terminal) {
   HostInput input(terminal != 0);
   HostOutput output(terminal != 0);
-  const int code = yoji::run_program(input, output);
+  HostObserver observer;
+  const int code = yoji::run_program(input, output, &observer);
   output.finish();
   return code;
 }

@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+// A class list from a file: opened with the button or dropped on the page,
+// read here (nothing leaves the device) and judged by yoji-judge's own
+// batch code in the module (yoji_batch_begin/feed/finish), a slice at a
+// time so that the page keeps answering. It shows the output's rows, the
+// count of each class by standard and the chart of every child, and saves
+// the output's bytes as yoji-judge writes them. card.js comes before it.
+//
+// window.yojiClassList:
+//   open(file)    judges a File (or Blob with a name); a promise of the status
+//   output()      the output as a Blob, once judged
+(function () {
+  'use strict';
+
+  var section = document.getElementById('classlist');
+  if (!section) return;
+  var fileInput = document.getElementById('classlist-file');
+  var openButton = document.getElementById('classlist-open');
+  var saveButton = document.getElementById('classlist-save');
+  var status = document.getElementById('classlist-status');
+  var result = document.getElementById('classlist-result');
+
+  var SLICE = 8 * 1024; // bytes judged in one go
+  var BUDGET = 30; // milliseconds of work before the page gets its turn
+  var PAGE_ROWS = 100; // rows of the table shown at once
+  var RESULT_COLUMNS = 10; // the batch's columns after the input's own
+
+  var chunks = []; // the output's bytes
+  var header = [];
+  var rows = [];
+  var saveName = '';
+  var busy = null;
+
+  // Lets the page handle its events, then goes on (no timer clamp).
+  function breathe() {
+    return new Promise(function (resolve) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function () { channel.port1.close(); resolve(); };
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // Moves the output bytes and rows the module has written into chunks, header and rows.
+  function take(module) {
+    var n = module._yoji_batch_take_output();
+    if (n > 0) {
+      var at = module._yoji_bytes();
+      chunks.push(module.HEAPU8.slice(at, at + n));
+    }
+    var taken = JSON.parse(module.UTF8ToString(module._yoji_batch_take_rows()));
+    for (var i = 0; i < taken.length; ++i) {
+      if (header.length === 0) header = taken[i];
+      else if (taken[i].some(function (v) { return v !== ''; })) rows.push(taken[i]); // no blank rows
+    }
+  }
+
+  var el = window.yojiCard.el;
+
+  // Judges file after any list being judged; returns a promise of the batch's status.
+  function open(file) {
+    if (busy) return busy.then(function () { return open(file); });
+    busy = run(file).finally(function () { busy = null; });
+    return busy;
+  }
+
+  // Reads and judges file a slice at a time, then shows it; returns a promise of the status.
+  function run(file) {
+    chunks = [];
+    header = [];
+    rows = [];
+    result.hidden = true;
+    saveButton.disabled = true;
+    saveName = file.name.replace(/\.csv$/i, '') + '-判定.csv';
+    status.textContent = file.name + ' を判定しています…';
+    var module;
+    return Promise.all([window.yojiCard.tools(), file.arrayBuffer()]).then(function (got) {
+      module = got[0];
+      var data = new Uint8Array(got[1]);
+      var head = data.subarray(0, 65536); // the bytes yoji-judge detects the encoding from
+      module.HEAPU8.set(head, module._yoji_input(head.length));
+      module._yoji_batch_begin(head.length, data.length < 65536 ? 1 : 0);
+      var at = 0;
+      function step() {
+        var started = performance.now();
+        while (at < data.length && performance.now() - started < BUDGET) {
+          var piece = data.subarray(at, at + SLICE);
+          module.HEAPU8.set(piece, module._yoji_input(piece.length));
+          module._yoji_batch_feed(piece.length);
+          take(module);
+          at += piece.length;
+        }
+        if (at < data.length) {
+          status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * at / data.length) + ' %';
+          return breathe().then(step);
+        }
+        module._yoji_batch_finish();
+        take(module);
+        return null;
+      }
+      return step();
+    }).then(function () {
+      var state = JSON.parse(module.UTF8ToString(module._yoji_batch_status()));
+      if (state.failure) {
+        status.textContent = file.name + ': ' + state.failure;
+        module._yoji_batch_end();
+        return state;
+      }
+      status.textContent = file.name + ': ' + state.summary + ' (' +
+        (state.encoding === 'utf-8' ? 'UTF-8' : 'Shift_JIS (CP932)') + ')';
+      return show(module).then(function () {
+        module._yoji_batch_end();
+        saveButton.disabled = false;
+        return state;
+      });
+    });
+  }
+
+  // The classes of each standard, in the order of the counts' table: the
+  // surveys' name first, the 1997 table's where it differs.
+  var CLASSES = [
+    ['太りすぎ', '太り過ぎ'], ['やや太りすぎ', 'やや太り過ぎ'], ['太りぎみ', '太りぎみ'],
+    ['ふつう', '標準'], ['やせ', 'やせ'], ['やせすぎ', 'やせ過ぎ'], [null, '判定不能'],
+    ['範囲外', '範囲外'], ['', ''],
+  ];
+  var STANDARDS = [['1997', 10], ['2000', 6], ['2023', 3]]; // year, column from the end
+
+  // Returns the counts of each class by standard: counts[year][class name].
+  function countClasses() {
+    var counts = {};
+    STANDARDS.forEach(function (s) { counts[s[0]] = {}; });
+    rows.forEach(function (row) {
+      STANDARDS.forEach(function (s) {
+        var name = row[row.length - s[1]]; // '': a row with an error, not judged
+        counts[s[0]][name] = (counts[s[0]][name] || 0) + 1;
+      });
+    });
+    return counts;
+  }
+
+  // Returns the table of the count of each class by standard.
+  function countsTable() {
+    var counts = countClasses();
+    var body = el('tbody');
+    CLASSES.forEach(function (c) {
+      var label = c[0] === '' ? ['エラー', '判定なし'] : c[0] === null ? [c[1], '1997年のみ']
+        : c[0] === c[1] ? [c[0]] : [c[0], '1997年: ' + c[1]];
+      var head = el('th', { scope: 'row' }, [label[0]]);
+      if (label[1]) head.appendChild(el('small', {}, [label[1]]));
+      var cells = [head];
+      STANDARDS.forEach(function (s) {
+        var name = s[0] === '1997' ? c[1] : c[0];
+        var n = name === null ? '—' : String(counts[s[0]][name] || 0);
+        cells.push(el('td', { 'data-standard': s[0], 'data-class': name === null ? '' : name }, [n]));
+      });
+      body.appendChild(el('tr', {}, cells));
+    });
+    return el('table', { class: 'classlist-counts' }, [
+      el('caption', {}, ['基準ごとの人数']),
+      el('thead', {}, [el('tr', {}, [el('th', { scope: 'col' }, ['判定'])].concat(STANDARDS.map(function (s) {
+        return el('th', { scope: 'col' }, [s[0] + '年']);
+      })))]),
+      body,
+    ]);
+  }
+
+  // Returns the table of the output's rows, a page of them at a time, with its pager.
+  function rowsTable() {
+    var box = el('div', { class: 'classlist-rows' });
+    var pager = el('div', { class: 'classlist-pager' });
+    var table = el('table', {});
+    var inputColumns = header.length - RESULT_COLUMNS;
+    table.appendChild(el('caption', {}, ['判定結果 (' + rows.length + ' 人)']));
+    table.appendChild(el('thead', {}, [el('tr', {}, header.map(function (h) {
+      return el('th', { scope: 'col' }, [h]);
+    }))]));
+    var body = el('tbody');
+    table.appendChild(body);
+    var pages = Math.max(1, Math.ceil(rows.length / PAGE_ROWS));
+    function showPage(p) {
+      body.textContent = '';
+      rows.slice(p * PAGE_ROWS, (p + 1) * PAGE_ROWS).forEach(function (row) {
+        // A row shorter than the header has its results under their own heads.
+        var cells = row.slice(0, row.length - RESULT_COLUMNS);
+        while (cells.length < inputColumns) cells.push('');
+        cells = cells.concat(row.slice(row.length - RESULT_COLUMNS));
+        var error = row[row.length - 1] !== '';
+        body.appendChild(el('tr', error ? { class: 'row-error' } : {}, cells.map(function (v) {
+          return el('td', {}, [v]);
+        })));
+      });
+      pager.textContent = '';
+      if (pages === 1) return;
+      for (var i = 0; i < pages; ++i) {
+        var first = i * PAGE_ROWS + 1;
+        var b = el('button', { type: 'button', 'aria-pressed': String(i === p) },
+          [first + '–' + Math.min(rows.length, first + PAGE_ROWS - 1)]);
+        b.addEventListener('click', showPage.bind(null, i));
+        pager.appendChild(b);
+      }
+    }
+    showPage(0);
+    box.appendChild(pager);
+    box.appendChild(el('div', { class: 'classlist-scroll' }, [table]));
+    return box;
+  }
+
+  // Shows the counts, the chart (from module) and the rows; resolves once they are in.
+  function show(module) {
+    result.textContent = '';
+    result.appendChild(countsTable());
+    var switcher = el('div', { class: 'chart-switch', role: 'group', 'aria-label': 'グラフの基準' });
+    var box = el('div', { class: 'classlist-chart' });
+    result.appendChild(el('figure', {}, [switcher, box, el('figcaption', {}, ['全員の身長と体重'])]));
+    // The charts are written while the list's module still holds its children, one a task.
+    var charts = {};
+    var written = [2023, 2000, 1997].reduce(function (done, year) {
+      return done.then(function () {
+        charts[year] = module.UTF8ToString(module._yoji_batch_chart(year));
+        return breathe();
+      });
+    }, Promise.resolve());
+    return written.then(function () {
+      result.hidden = false; // before the chart, which is drawn a frame at a time
+      return window.yojiCard.chartInto(box, switcher, function (year) { return charts[year]; });
+    }).then(function () {
+      result.appendChild(rowsTable());
+    });
+  }
+
+  // Returns the output's bytes as a Blob.
+  function output() {
+    return new Blob(chunks, { type: 'text/csv' });
+  }
+
+  // Downloads the output as <input name>-判定.csv.
+  function save() {
+    var url = URL.createObjectURL(output());
+    var link = el('a', { href: url, download: saveName });
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  }
+
+  openButton.addEventListener('click', function () { fileInput.click(); });
+  fileInput.addEventListener('change', function () {
+    if (fileInput.files.length > 0) open(fileInput.files[0]);
+    fileInput.value = '';
+  });
+  saveButton.addEventListener('click', save);
+  // A file dropped anywhere on the page.
+  document.addEventListener('dragover', function (event) {
+    if (!event.dataTransfer || [].indexOf.call(event.dataTransfer.types, 'Files') < 0) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    section.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', function () { section.classList.remove('dropping'); });
+  document.addEventListener('drop', function (event) {
+    section.classList.remove('dropping');
+    if (!event.dataTransfer || event.dataTransfer.files.length === 0) return;
+    event.preventDefault();
+    open(event.dataTransfer.files[0]);
+    section.scrollIntoView({ block: 'start' });
+  });
+
+  window.yojiClassList = { open: open, output: output };
+})();
