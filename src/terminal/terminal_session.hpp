@@ -12,8 +12,11 @@ namespace yoji {
 
 // How raw a session makes its terminal.
 enum class RawMode {
-  Keys,   // the program's: keys one at a time, no echo, Return as 13; Ctrl-C and Ctrl-Z still signals
-  Bytes,  // a bridge's: every byte passes both ways unchanged, and no key is a signal
+  // The program's: keys one at a time, no echo, Return as 13; Ctrl-C and
+  // Ctrl-Z still signals.
+  Keys,
+  // A bridge's: every byte passes both ways unchanged, and no key is a signal.
+  Bytes,
 };
 
 class TerminalSession {
