@@ -50,7 +50,8 @@ class Bridge {
   int finish();
   // Finishes, then ends by signal_number.
   [[noreturn]] void die(int signal_number);
-  // Returns true while this process is in the terminal's foreground (or has no terminal).
+  // Returns true while this process is in the foreground of its controlling
+  // terminal, or has none; false once that terminal is gone.
   bool in_foreground() const;
 
   // The loop (bridge_loop.cpp).
@@ -94,6 +95,7 @@ class Bridge {
   std::string_view name_;
   bool keys_are_terminal_ = false;   // standard input is a terminal, raw while the program runs
   bool screen_is_terminal_ = false;  // standard output is a terminal: repaints, notice, farewell
+  bool controlling_ = false;         // standard input is the controlling terminal
   struct termios outer_modes_ {};    // the outer terminal's modes at start
   std::optional<yoji::TerminalSession> outer_;
   std::optional<Relay> relay_;

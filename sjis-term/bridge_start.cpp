@@ -76,6 +76,7 @@ int Bridge::run(const std::vector<std::string>& argv) {
   }
   // The program runs: from here on the outer terminal is raw.
   if (keys_are_terminal_) outer_.emplace(STDIN_FILENO, yoji::RawMode::Bytes);
+  controlling_ = keys_are_terminal_ && tcgetpgrp(STDIN_FILENO) >= 0;
   set_screen_is_terminal(screen_is_terminal_);
   asked_ = !options_.ambiguous && keys_are_terminal_ && screen_is_terminal_;
   if (asked_) write_all(STDOUT_FILENO, kProbe);
@@ -189,9 +190,8 @@ void Bridge::die(int signal_number) {
 }
 
 bool Bridge::in_foreground() const {
-  if (!outer_ || !outer_->active()) return true;
-  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-  return foreground < 0 || foreground == getpgrp();
+  if (!outer_ || !outer_->active() || !controlling_) return true;
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
 int run_bridge(const Options& options, const std::vector<std::string>& argv, Launcher& launcher,

@@ -25,8 +25,7 @@ TEST(Relay, ShowsTheProgramsBytesConvertedInTheChosenColours) {
       {"a reset gets them back", Colors::Console, "\x1b[0mB", "\x1b[0;37;40m\x1b[0;37;40mB"},
       {"the terminal's own", Colors::Terminal, "\x1b[0mB", "\x1b[0mB"},
       {"a pair split across reads", Colors::Terminal, "\x81|\x99X", "\u2606 X"},
-      {"a sequence split across reads", Colors::Console, "\x1b[|mC",
-       "\x1b[0;37;40m\x1b[0;37;40mC"},
+      {"a sequence split across reads", Colors::Console, "\x1b[|mC", "\x1b[0;37;40m\x1b[0;37;40mC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
