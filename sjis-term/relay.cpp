@@ -83,7 +83,7 @@ KeysOut Relay::keys(std::string_view keys) {
 
 std::string Relay::farewell() {
   if (!modelled_) return {};
-  return showing_ ? model().farewell() : std::string(ScreenModel::kFarewellFromNotice);
+  return showing_ ? model().farewell() : ScreenModel::farewell_from_notice();
 }
 
 std::string Relay::finish() {

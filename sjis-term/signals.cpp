@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "screen_model.hpp"
 #include "terminal/terminal_session.hpp"
 
 namespace sjis_term {
@@ -50,15 +51,14 @@ void on_signal(int signal_number, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
-// What a fault leaves on the terminal before sjis-term ends by it.
-constexpr std::string_view kResetTerminal = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[4l\r\n";
-
 // A fault within sjis-term: the outer terminal restored, then the fault's
 // own end. Async-signal-safe.
 void on_fault(int signal_number) {
   if (yoji::TerminalSession::raw() && g_screen_is_terminal) {
-    [[maybe_unused]] const ssize_t n =
-        write(STDOUT_FILENO, kResetTerminal.data(), kResetTerminal.size());
+    // The reset, on a line of its own.
+    [[maybe_unused]] ssize_t n =
+        write(STDOUT_FILENO, kResetAttributes.data(), kResetAttributes.size());
+    n = write(STDOUT_FILENO, "\r\n", 2);
   }
   yoji::TerminalSession::restore_active();
   signal(signal_number, SIG_DFL);

@@ -165,12 +165,11 @@ std::size_t ScreenDecoder::decode(std::string_view bytes, char* out) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   char* o = out;
-  if (held_ != 0 && p != end) {
-    const std::uint8_t lead = held_;
-    held_ = 0;
-    const std::uint8_t column = kColumnOf[static_cast<std::uint8_t>(*p)];
-    if (column != kNone) {
-      o = put_pair(table, kRowOf[lead], column, narrow, o);
+  if (splitter_.holding() && p != end) {
+    const char pair[2] = {static_cast<char>(splitter_.take_held()), *p};
+    const Split s = split_at(std::string_view(pair, 2));
+    if (s.piece == Piece::Pair) {
+      o = put_pair(table, kRowOf[s.first], kColumnOf[s.second], narrow, o);
       ++p;
     } else {
       o = put_placeholder(o);  // and the byte takes effect on its own
@@ -190,29 +189,28 @@ std::size_t ScreenDecoder::decode(std::string_view bytes, char* out) {
       if (ascii != 8) break;
     }
     if (p == end) break;
-    const auto b = static_cast<std::uint8_t>(*p);
-    if (b < 0x80) {
-      *o++ = *p++;
-    } else if (const std::uint8_t row = kRowOf[b]; row != kNone) {
-      if (end - p == 1) {
-        held_ = b;
+    const Split s = split_at(std::string_view(p, static_cast<std::size_t>(end - p)));
+    switch (s.piece) {
+      case Piece::Single:
+        *o++ = *p;
         break;
-      }
-      const std::uint8_t column = kColumnOf[static_cast<std::uint8_t>(p[1])];
-      if (column != kNone) {
-        o = put_pair(table, row, column, narrow, o);
-        p += 2;
-      } else {
+      case Piece::Pair:
+        o = put_pair(table, kRowOf[s.first], kColumnOf[s.second], narrow, o);
+        break;
+      case Piece::BrokenPair:
         o = put_placeholder(o);  // and the next byte takes effect on its own
-        ++p;
-      }
-    } else if (is_katakana_byte(b)) {
-      o = put_katakana(b, o);
-      ++p;
-    } else {
-      *o++ = kSinglePlaceholder[0];
-      ++p;
+        break;
+      case Piece::Katakana:
+        o = put_katakana(s.first, o);
+        break;
+      case Piece::Undefined:
+        *o++ = kSinglePlaceholder[0];
+        break;
+      case Piece::Held:
+        splitter_.hold(s.first);
+        break;
     }
+    p += s.length;
   }
   return static_cast<std::size_t>(o - out);
 }
@@ -224,8 +222,7 @@ void ScreenDecoder::feed(std::string_view bytes, std::string& out) {
 }
 
 std::size_t ScreenDecoder::finish(char* out) {
-  if (held_ == 0) return 0;
-  held_ = 0;
+  if (splitter_.take_held() == 0) return 0;
   return static_cast<std::size_t>(put_placeholder(out) - out);
 }
 

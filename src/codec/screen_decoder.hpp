@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "sjis_splitter.hpp"
+
 namespace yoji::sjis {
 
 // How the terminal shows characters of East Asian ambiguous width.
@@ -57,12 +59,12 @@ class ScreenDecoder {
   void finish(std::string& out);
 
   // Returns true while a lead byte waits for its second byte.
-  bool holding() const { return held_ != 0; }
+  bool holding() const { return splitter_.holding(); }
   Ambiguous ambiguous() const { return ambiguous_; }
 
  private:
   Ambiguous ambiguous_;
-  std::uint8_t held_ = 0;  // a lead byte waiting for its second byte, or 0
+  SjisSplitter splitter_;  // holds a lead byte waiting for its second byte
 };
 
 }  // namespace yoji::sjis

@@ -56,7 +56,8 @@ const std::string kMuchShown = std::string(300000, 'x') + "END\r\n";
 
 TEST(BridgeRobustness, ASlowReaderGetsEveryByte) {
   // The relay and the filter, each read by a reader that starts late.
-  const Ran relayed = run(kSjisTerm + " --colors=terminal" + kMuch + " </dev/null | (sleep 0.5; cat)");
+  const Ran relayed =
+      run(kSjisTerm + " --colors=terminal" + kMuch + " </dev/null | (sleep 0.5; cat)");
   EXPECT_EQ(relayed.code, 0);
   EXPECT_EQ(relayed.out.size(), kMuchShown.size());
   EXPECT_TRUE(relayed.out == kMuchShown);
@@ -128,9 +129,8 @@ TEST(BridgeRobustness, KillOnAStoppedJobEndsItWithoutStoppingItAgain) {
 TEST(BridgeRobustness, AHugeTerminalGetsABoundedScreen) {
   yoji::test::PtyPair pty = yoji::test::open_pty(65535, 65535);
   ASSERT_TRUE(pty.ok());
-  const pid_t pid =
-      yoji::test::start_on_pty(pty, {kSjisTerm, "/bin/sh", "-c", "stty size"}, true, {"LANG=C.UTF-8"},
-                               [] {});
+  const pid_t pid = yoji::test::start_on_pty(pty, {kSjisTerm, "/bin/sh", "-c", "stty size"}, true,
+                                             {"LANG=C.UTF-8"}, [] {});
   ASSERT_GT(pid, 0);
   close(pty.slave);
   pty.slave = -1;
@@ -149,8 +149,7 @@ TEST(BridgeRobustness, AHugeTerminalGetsABoundedScreen) {
   ASSERT_EQ(ended, pid) << "still running";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // At most 120 rows of 400 columns.
-  EXPECT_NE(out.find("120 400"), std::string::npos)
-      << out.substr(0, 200);
+  EXPECT_NE(out.find("120 400"), std::string::npos) << out.substr(0, 200);
   EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the peak";
 }
 
@@ -160,8 +159,8 @@ TEST(BridgeRobustness, TooLittleMemoryIsSaidBeforeTheModesChange) {
   OuterTerminal t({"/bin/sh", "-c",
                    "ulimit -v 16000; " + kSjisTerm + " " + YOJI_PROGRAM + " 2>/tmp/sjis-term-v; " +
                        "echo \"code $?\"; cat /tmp/sjis-term-v; rm -f /tmp/sjis-term-v"});
-  ASSERT_TRUE(t.wait_until([&] { return t.received().find("code ") != std::string::npos ||
-                                        t.shows(kMenuPrompt); }));
+  ASSERT_TRUE(t.wait_until(
+      [&] { return t.received().find("code ") != std::string::npos || t.shows(kMenuPrompt); }));
   if (t.shows(kMenuPrompt)) {
     t.type("\x03");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -192,9 +191,8 @@ TEST(BridgeRobustness, KeysAreHeldWithTheBellWhileTheNoticeShows) {
   ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
   const std::string before = t.snapshot();
   t.resize(20, 70);
-  ASSERT_TRUE(t.wait_until([&] {
-    return t.text_at(2, 1, 38) == "(80x24 needed, this terminal is 70x20)";
-  }));
+  ASSERT_TRUE(t.wait_until(
+      [&] { return t.text_at(2, 1, 38) == "(80x24 needed, this terminal is 70x20)"; }));
   // 0 then m would end the program unseen.
   t.type("0");
   ASSERT_TRUE(t.wait_until([&] { return t.bells() == 1; }));
@@ -211,8 +209,8 @@ TEST(BridgeRobustness, TheLastOutputIsShownEveryTimeOnABusyHost) {
   for (int i = 0; i < 20; ++i) {
     const pid_t p = fork();
     if (p == 0) {
-      for (volatile unsigned long n = 0;; n = n + 1) {
-      }
+      volatile unsigned long spun = 0;
+      for (;;) spun = spun + 1;
     }
     busy.push_back(p);
   }
