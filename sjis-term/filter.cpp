@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge.hpp"
-#include "codec/screen_decoder.hpp"
-#include "console_colors.hpp"
+#include "one_pass.hpp"
 #include "terminal/terminal.hpp"
 
 namespace sjis_term {
@@ -52,12 +50,9 @@ int write_out(std::string_view bytes) {
 
 int run_filter(const Options& options, std::string_view name) {
   const yoji::PipeErrors pipe_errors;  // a reader that has gone is a failed write
-  yoji::sjis::ScreenDecoder decoder(options.ambiguous.value_or(Ambiguous::Narrow));
-  std::optional<ConsoleColors> colors;
-  if (options.colors == Colors::Console) colors.emplace();
-  std::string coloured;
-  std::vector<char> shown;
+  OnePassConverter converter(options.ambiguous.value_or(Ambiguous::Narrow), options.colors);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
+  std::vector<char> room(OnePassConverter::max_output(kReadSize));
   int error = 0;
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer.get(), kReadSize);
@@ -67,23 +62,14 @@ int run_filter(const Options& options, std::string_view name) {
       continue;
     }
     if (n <= 0) break;
-    std::string_view bytes(buffer.get(), static_cast<std::size_t>(n));
-    if (colors) {
-      coloured.clear();
-      colors->feed(bytes, coloured);
-      bytes = coloured;
-    }
-    const std::size_t most = yoji::sjis::ScreenDecoder::max_output(bytes.size());
-    if (shown.size() < most) shown.resize(most);
-    error = write_out(std::string_view(shown.data(), decoder.decode(bytes, shown.data())));
+    const std::size_t shown =
+        converter.convert(std::string_view(buffer.get(), static_cast<std::size_t>(n)), room.data());
+    error = write_out(std::string_view(room.data(), shown));
     if (error != 0) break;
   }
   if (error == 0) {
-    coloured.clear();
-    if (colors) colors->finish(coloured);
     std::string rest;
-    decoder.feed(coloured, rest);
-    decoder.finish(rest);
+    converter.finish(rest);
     error = write_out(rest);
   }
   if (error == 0) return 0;

@@ -150,6 +150,22 @@ inline int leading_ascii(std::uint64_t high) {
   }
 }
 
+// Returns the high bit of each byte of word that is ESC, and maybe of bytes
+// after the first ESC (never before it, in the order of memory).
+inline std::uint64_t escapes(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * 0x1B);
+    return (x - kOnes) & ~x & kHighBits;
+  } else {
+    std::uint64_t found = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (((word >> (56 - 8 * i)) & 0xFF) == 0x1B) found |= std::uint64_t{0x80} << (56 - 8 * i);
+    }
+    return found;
+  }
+}
+
 }  // namespace
 
 std::size_t write_pair_glyph(std::uint8_t lead, std::uint8_t trail, Ambiguous ambiguous,
@@ -160,6 +176,15 @@ std::size_t write_pair_glyph(std::uint8_t lead, std::uint8_t trail, Ambiguous am
 }
 
 std::size_t ScreenDecoder::decode(std::string_view bytes, char* out) {
+  return decode_run<false>(bytes, out, nullptr);
+}
+
+std::size_t ScreenDecoder::decode(std::string_view bytes, char* out, EscapeRewriter& rewriter) {
+  return decode_run<true>(bytes, out, &rewriter);
+}
+
+template <bool kRewrite>
+std::size_t ScreenDecoder::decode_run(std::string_view bytes, char* out, EscapeRewriter* rewriter) {
   const bool narrow = ambiguous_ == Ambiguous::Narrow;
   const GlyphTable& table = glyphs();
   const char* p = bytes.data();
@@ -182,13 +207,20 @@ std::size_t ScreenDecoder::decode(std::string_view bytes, char* out) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
       std::memcpy(o, p, 8);
-      const std::uint64_t high = word & kHighBits;
+      std::uint64_t high = word & kHighBits;
+      if constexpr (kRewrite) high |= escapes(word);
       const auto ascii = high == 0 ? 8 : leading_ascii(high);
       p += ascii;
       o += ascii;
       if (ascii != 8) break;
     }
     if (p == end) break;
+    if (kRewrite && *p == '\x1b') {
+      std::size_t written = 0;
+      p += rewriter->rewrite(std::string_view(p, static_cast<std::size_t>(end - p)), o, written);
+      o += written;
+      continue;
+    }
     const Split s = split_at(std::string_view(p, static_cast<std::size_t>(end - p)));
     switch (s.piece) {
       case Piece::Single:
