@@ -171,12 +171,7 @@ void signal_group(pid_t program, int signal_number) {
 }
 
 void end_by(int signal_number) {
-  signal(signal_number, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
+  yoji::restore_and_raise_default(signal_number);
   _exit(128 + signal_number);
 }
 

@@ -55,8 +55,8 @@ void set_screen_is_terminal(bool terminal);
 // while it has not made that group yet, just after the fork. Async-signal-safe.
 void signal_group(pid_t program, int signal_number);
 
-// Ends this process by signal_number, as its default action would. The
-// outer terminal must be restored already.
+// Ends this process by signal_number, as its default action would, through
+// the terminal layer's one re-raise (the outer terminal restored already).
 [[noreturn]] void end_by(int signal_number);
 
 }  // namespace sjis_term
