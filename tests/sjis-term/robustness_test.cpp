@@ -154,6 +154,13 @@ TEST(BridgeRobustness, AHugeTerminalGetsABoundedScreen) {
 }
 
 TEST(BridgeRobustness, TooLittleMemoryIsSaidBeforeTheModesChange) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow takes more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's shadow takes more address space than the limit";
+#endif
+#endif
   // With too little address space, either the program runs, or one line
   // says why the bridge cannot start it, and the terminal is as it was.
   OuterTerminal t({"/bin/sh", "-c",
