@@ -48,7 +48,6 @@ bool is_wait(ssize_t n) {
 
 void Bridge::loop() {
   for (;;) {
-    reap();
     const auto now = Clock::now();
     if (kill_at_ && !status_ && !killed_ && now >= *kill_at_) {
       kill(-pid_, SIGKILL);
@@ -159,6 +158,7 @@ void Bridge::read_output() {
   if (is_wait(n)) return;
   if (n <= 0) {
     output_open_ = false;  // EIO: every process has closed the program's terminal
+    reap();                // (as SIGCHLD does, unless it was ignored at start)
     return;
   }
   const std::string_view bytes(buffer_.get(), static_cast<std::size_t>(n));
