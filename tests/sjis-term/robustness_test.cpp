@@ -221,14 +221,19 @@ TEST(BridgeRobustness, TheLastOutputIsShownEveryTimeOnABusyHost) {
     }
     busy.push_back(p);
   }
+  // On a terminal, and through a pipe.
   int shown = 0;
+  int piped = 0;
   for (int i = 0; i < 200; ++i) {
+    OuterTerminal t({kSjisTerm, "/bin/echo", "last"});
+    if (t.wait_exit() == 0 && t.shows("last")) ++shown;
     const Ran ran = run(kSjisTerm + " --colors=terminal /bin/echo last </dev/null");
-    if (ran.out == "last\r\n" && ran.code == 0) ++shown;
+    if (ran.out == "last\r\n" && ran.code == 0) ++piped;
   }
   for (const pid_t p : busy) kill(p, SIGKILL);
   for (const pid_t p : busy) waitpid(p, nullptr, 0);
   EXPECT_EQ(shown, 200);
+  EXPECT_EQ(piped, 200);
 }
 
 }  // namespace
