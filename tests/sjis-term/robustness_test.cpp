@@ -181,6 +181,23 @@ TEST(BridgeRobustness, TooLittleMemoryIsSaidBeforeTheModesChange) {
   EXPECT_EQ(t.received().find("\x1b[6n"), std::string::npos) << "the probe went out";
 }
 
+TEST(BridgeRobustness, NoProcessForTheProgramIsSaidBeforeTheModesChange) {
+  // One process at most for the user (root's limit is not enforced: as nobody then).
+  const std::string as_user =
+      getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  OuterTerminal t(
+      {"/bin/sh", "-c",
+       as_user + "prlimit --nproc=1 " + kSjisTerm + " " + YOJI_PROGRAM + "; echo \"code $?\""});
+  ASSERT_TRUE(t.wait_until([&] { return t.received().find("code ") != std::string::npos; }));
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_NE(t.received().find("sjis-term: cannot run " + std::string(YOJI_PROGRAM) +
+                              ": Resource temporarily unavailable\r\ncode 126"),
+            std::string::npos)
+      << t.received();
+  EXPECT_EQ(t.received().find("\x1b[6n"), std::string::npos) << "the probe went out";
+  EXPECT_EQ(t.modes().c_lflag, t.initial_modes().c_lflag);
+}
+
 TEST(BridgeRobustness, SigpipeFromOutsideEndsItAfterRestoring) {
   OuterTerminal t({kSjisTerm, YOJI_PROGRAM});
   ASSERT_TRUE(t.wait_for_text(15, 20, kMenuPrompt));
