@@ -187,7 +187,10 @@ TEST(BridgeRobustness, NoProcessForTheProgramIsSaidBeforeTheModesChange) {
       getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   OuterTerminal t(
       {"/bin/sh", "-c",
-       as_user + "prlimit --nproc=1 " + kSjisTerm + " " + YOJI_PROGRAM + "; echo \"code $?\""});
+       as_user + "prlimit --nproc=1 " + kSjisTerm + " " + YOJI_PROGRAM + "; echo \"code $?\""},
+      Reports::Answer, 24, 80,
+      // (A sanitizer's leak check at the exit needs a process of its own.)
+      {"ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(t.wait_until([&] { return t.received().find("code ") != std::string::npos; }));
   EXPECT_EQ(t.wait_exit(), 0);
   EXPECT_NE(t.received().find("sjis-term: cannot run " + std::string(YOJI_PROGRAM) +
