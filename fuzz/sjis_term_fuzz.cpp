@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes sjis-term's two converters, the codec's screen decoder and keyboard
-// encoder, with arbitrary bytes, each fed whole, one byte per read, and (up
-// to kSplitAll bytes) in two reads split at every position: how the bytes are
-// split must never change the result.
+// Fuzzes sjis-term's converters, the codec's screen decoder and keyboard
+// encoder and --filter's one pass with the console's colours, with
+// arbitrary bytes, each fed whole, one byte per read, and (up to kSplitAll
+// bytes) in two reads split at every position: how the bytes are split must
+// never change the result.
 //
 // Program to terminal: the output fits the room the decoder asks for, it is
 // well-formed UTF-8 (and as UTF-16 it holds no replacement character), and
 // text of printable bytes and whole pairs takes as many terminal cells as the
 // program gives it columns (on a narrow terminal, where the C library's
 // widths hold).
+// --filter's one pass gives what the colours' rewrite, then the conversion,
+// give.
 // Keyboard to program: the output is Shift-JIS the program can read, and
 // every byte below 0x80 (keys, control bytes, escape sequences) gets through
 // in order, whatever broken UTF-8 stands around it; the only other bytes
@@ -27,6 +30,8 @@
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
+#include "console_colors.hpp"
+#include "one_pass.hpp"
 #include "terminal/cursor_report.hpp"
 
 namespace {
@@ -208,6 +213,39 @@ void check_keyboard(std::string_view bytes) {
   check(matched == ascii_in.size(), "every byte below 0x80 gets through in order");
 }
 
+// Returns the console's colours, then the conversion, in two passes.
+std::string two_passes(std::string_view bytes, std::size_t at) {
+  sjis_term::ConsoleColors colors;
+  std::string coloured;
+  colors.feed(bytes.substr(0, at), coloured);
+  colors.feed(bytes.substr(at), coloured);
+  colors.finish(coloured);
+  return screen(coloured, Ambiguous::Narrow);
+}
+
+// Returns --filter's one pass over bytes, read in two parts split at at.
+std::string one_pass(std::string_view bytes, std::size_t at) {
+  sjis_term::OnePassConverter converter(Ambiguous::Narrow, sjis_term::Colors::Console);
+  std::string out;
+  for (const std::string_view part : {bytes.substr(0, at), bytes.substr(at)}) {
+    const std::size_t room = sjis_term::OnePassConverter::max_output(part.size());
+    const auto buffer = std::make_unique<char[]>(room);
+    const std::size_t n = converter.convert(part, buffer.get());
+    check(n <= room, "the one pass fits its room");
+    out.append(buffer.get(), n);
+  }
+  converter.finish(out);
+  return out;
+}
+
+void check_one_pass(std::string_view bytes) {
+  const std::string expected = two_passes(bytes, bytes.size());
+  check(one_pass(bytes, bytes.size()) == expected, "one pass shows what two passes show");
+  for (std::size_t at = 0; bytes.size() <= kSplitAll && at <= bytes.size(); ++at) {
+    check(one_pass(bytes, at) == expected, "a split read in one pass shows the same");
+  }
+}
+
 void check_cursor_report(std::string_view bytes) {
   const auto report = yoji::find_cursor_report(bytes);
   if (!report) return;
@@ -228,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   check_screen(bytes);
   check_keyboard(bytes);
+  check_one_pass(bytes);
   check_cursor_report(bytes);
   return 0;
 }

@@ -150,6 +150,22 @@ inline int leading_ascii(std::uint64_t high) {
   }
 }
 
+// Returns the high bit of each byte of word that is ESC, and maybe of bytes
+// after the first ESC (never before it, in the order of memory).
+inline std::uint64_t escapes(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * 0x1B);
+    return (x - kOnes) & ~x & kHighBits;
+  } else {
+    std::uint64_t found = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (((word >> (56 - 8 * i)) & 0xFF) == 0x1B) found |= std::uint64_t{0x80} << (56 - 8 * i);
+    }
+    return found;
+  }
+}
+
 }  // namespace
 
 std::size_t write_pair_glyph(std::uint8_t lead, std::uint8_t trail, Ambiguous ambiguous,
@@ -160,17 +176,25 @@ std::size_t write_pair_glyph(std::uint8_t lead, std::uint8_t trail, Ambiguous am
 }
 
 std::size_t ScreenDecoder::decode(std::string_view bytes, char* out) {
+  return decode_run<false>(bytes, out, nullptr);
+}
+
+std::size_t ScreenDecoder::decode(std::string_view bytes, char* out, EscapeRewriter& rewriter) {
+  return decode_run<true>(bytes, out, &rewriter);
+}
+
+template <bool kRewrite>
+std::size_t ScreenDecoder::decode_run(std::string_view bytes, char* out, EscapeRewriter* rewriter) {
   const bool narrow = ambiguous_ == Ambiguous::Narrow;
   const GlyphTable& table = glyphs();
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   char* o = out;
-  if (held_ != 0 && p != end) {
-    const std::uint8_t lead = held_;
-    held_ = 0;
-    const std::uint8_t column = kColumnOf[static_cast<std::uint8_t>(*p)];
-    if (column != kNone) {
-      o = put_pair(table, kRowOf[lead], column, narrow, o);
+  if (splitter_.holding() && p != end) {
+    const char pair[2] = {static_cast<char>(splitter_.take_held()), *p};
+    const Split s = split_at(std::string_view(pair, 2));
+    if (s.piece == Piece::Pair) {
+      o = put_pair(table, kRowOf[s.first], kColumnOf[s.second], narrow, o);
       ++p;
     } else {
       o = put_placeholder(o);  // and the byte takes effect on its own
@@ -183,36 +207,42 @@ std::size_t ScreenDecoder::decode(std::string_view bytes, char* out) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
       std::memcpy(o, p, 8);
-      const std::uint64_t high = word & kHighBits;
+      std::uint64_t high = word & kHighBits;
+      if constexpr (kRewrite) high |= escapes(word);
       const auto ascii = high == 0 ? 8 : leading_ascii(high);
       p += ascii;
       o += ascii;
       if (ascii != 8) break;
     }
     if (p == end) break;
-    const auto b = static_cast<std::uint8_t>(*p);
-    if (b < 0x80) {
-      *o++ = *p++;
-    } else if (const std::uint8_t row = kRowOf[b]; row != kNone) {
-      if (end - p == 1) {
-        held_ = b;
-        break;
-      }
-      const std::uint8_t column = kColumnOf[static_cast<std::uint8_t>(p[1])];
-      if (column != kNone) {
-        o = put_pair(table, row, column, narrow, o);
-        p += 2;
-      } else {
-        o = put_placeholder(o);  // and the next byte takes effect on its own
-        ++p;
-      }
-    } else if (is_katakana_byte(b)) {
-      o = put_katakana(b, o);
-      ++p;
-    } else {
-      *o++ = kSinglePlaceholder[0];
-      ++p;
+    if (kRewrite && *p == '\x1b') {
+      std::size_t written = 0;
+      p += rewriter->rewrite(std::string_view(p, static_cast<std::size_t>(end - p)), o, written);
+      o += written;
+      continue;
     }
+    const Split s = split_at(std::string_view(p, static_cast<std::size_t>(end - p)));
+    switch (s.piece) {
+      case Piece::Single:
+        *o++ = *p;
+        break;
+      case Piece::Pair:
+        o = put_pair(table, kRowOf[s.first], kColumnOf[s.second], narrow, o);
+        break;
+      case Piece::BrokenPair:
+        o = put_placeholder(o);  // and the next byte takes effect on its own
+        break;
+      case Piece::Katakana:
+        o = put_katakana(s.first, o);
+        break;
+      case Piece::Undefined:
+        *o++ = kSinglePlaceholder[0];
+        break;
+      case Piece::Held:
+        splitter_.hold(s.first);
+        break;
+    }
+    p += s.length;
   }
   return static_cast<std::size_t>(o - out);
 }
@@ -224,8 +254,7 @@ void ScreenDecoder::feed(std::string_view bytes, std::string& out) {
 }
 
 std::size_t ScreenDecoder::finish(char* out) {
-  if (held_ == 0) return 0;
-  held_ = 0;
+  if (splitter_.take_held() == 0) return 0;
   return static_cast<std::size_t>(put_placeholder(out) - out);
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "sjis_splitter.hpp"
+
 namespace yoji::sjis {
 
 // How the terminal shows characters of East Asian ambiguous width.
@@ -36,6 +38,21 @@ inline constexpr std::string_view kSinglePlaceholder = "?";
 // in two cells; returns its length. Assumes lead and trail form a pair.
 std::size_t write_pair_glyph(std::uint8_t lead, std::uint8_t trail, Ambiguous ambiguous, char* out);
 
+// What rewrites the escape sequences of the program's bytes in the
+// decoder's own pass.
+class EscapeRewriter {
+ public:
+  // The most rewrite writes.
+  static constexpr std::size_t kMostWritten = 80;
+  // Writes to out (room for kMostWritten) what the terminal gets for the
+  // start of the escape sequence at the start of bytes (at ESC), and sets
+  // written to its length; returns how many of bytes it took, at least one.
+  virtual std::size_t rewrite(std::string_view bytes, char* out, std::size_t& written) = 0;
+
+ protected:
+  ~EscapeRewriter() = default;
+};
+
 class ScreenDecoder {
  public:
   explicit ScreenDecoder(Ambiguous ambiguous) : ambiguous_(ambiguous) {}
@@ -47,6 +64,10 @@ class ScreenDecoder {
   // room for max_output(bytes.size()) (all of which it may use as scratch);
   // returns their count. A final lead byte is held for the next call.
   std::size_t decode(std::string_view bytes, char* out);
+  // As decode, with each escape sequence rewritten by rewriter in the same
+  // pass: the run of ASCII stops at ESC. out has room for max_output of
+  // bytes with what rewriter adds.
+  std::size_t decode(std::string_view bytes, char* out, EscapeRewriter& rewriter);
   // Appends the terminal's bytes for bytes to out (bytes not inside out).
   void feed(std::string_view bytes, std::string& out);
 
@@ -57,12 +78,16 @@ class ScreenDecoder {
   void finish(std::string& out);
 
   // Returns true while a lead byte waits for its second byte.
-  bool holding() const { return held_ != 0; }
+  bool holding() const { return splitter_.holding(); }
   Ambiguous ambiguous() const { return ambiguous_; }
 
  private:
+  // Decodes bytes to out; each escape sequence through rewriter when kRewrite.
+  template <bool kRewrite>
+  std::size_t decode_run(std::string_view bytes, char* out, EscapeRewriter* rewriter);
+
   Ambiguous ambiguous_;
-  std::uint8_t held_ = 0;  // a lead byte waiting for its second byte, or 0
+  SjisSplitter splitter_;  // holds a lead byte waiting for its second byte
 };
 
 }  // namespace yoji::sjis

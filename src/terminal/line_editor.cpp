@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/line_editor.hpp"
 
+#include "codec/sjis_splitter.hpp"
+
 namespace yoji {
 
 std::size_t LineEditor::last_character_length() const {
   std::size_t i = 0;
   std::size_t last = 0;
   while (i < length_) {
-    const auto b = static_cast<std::uint8_t>(bytes_[i]);
-    last = (sjis::is_lead_byte(b) && i + 1 < length_) ? 2 : 1;
+    last = sjis::split_at(std::string_view(bytes_.data() + i, length_ - i)).length;
     i += last;
   }
   return last;

@@ -13,27 +13,9 @@
 namespace yoji {
 
 // ---------------------------------------------------------------------------
-// Saved modes and raw mode
+// Signals. Handlers make only async-signal-safe calls.
 
 namespace {
-
-int g_fd = -1;
-struct termios g_saved;
-volatile std::sig_atomic_t g_have_saved = 0;
-
-void enter_raw_mode() {
-  struct termios raw = g_saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | BRKINT);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
-  raw.c_lflag |= ISIG;
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(g_fd, TCSANOW, &raw);
-}
-
-// ---------------------------------------------------------------------------
-// Signals. Handlers make only async-signal-safe calls.
 
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -45,27 +27,14 @@ void install(int signal_number, void (*handler)(int)) {
 
 // Ctrl-C: the break ends the program with exit code 0 and writes nothing.
 void on_break(int) {
-  restore_terminal();
+  TerminalSession::restore_active();
   _exit(0);
 }
 
-// Restores the terminal and takes the default action of the signal being
-// handled, from inside its handler; returns if that action was to stop.
-void restore_and_raise_default(int signal_number) {
-  restore_terminal();
-  install(signal_number, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-// Every signal whose default action ends the process, but Ctrl-C: restore,
-// then end as the signal would.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGABRT,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+// Every signal whose default action ends the process, but Ctrl-C and
+// SIGPIPE (PipeErrors): restore, then end as the signal would.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,   SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 void on_terminate(int signal_number) {
   restore_and_raise_default(signal_number);
@@ -78,42 +47,41 @@ void on_stop(int signal_number) {
   const int saved_errno = errno;
   restore_and_raise_default(signal_number);
   install(SIGTSTP, on_stop);
-  if (g_have_saved) enter_raw_mode();
+  TerminalSession::reapply_active();
   errno = saved_errno;
 }
 
+// SIGPIPE: the one a write of this process raised is its EPIPE; one from
+// another process ends the process as it would.
+void on_pipe(int signal_number, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  restore_and_raise_default(signal_number);
+}
+
 void restore_at_exit() {
-  restore_terminal();
+  TerminalSession::restore_active();
 }
 
 }  // namespace
 
-void restore_terminal() {
-  if (!g_have_saved) return;
-  const int saved_errno = errno;
-  // From a background process group, changing the modes would stop the
-  // program (SIGTTOU) instead; with SIGTTOU blocked the change is made.
-  sigset_t ttou;
-  sigset_t old_mask;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old_mask);
-  tcsetattr(g_fd, TCSADRAIN, &g_saved);
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  errno = saved_errno;
-}
-
-bool start_terminal(int fd) {
+void guard_terminal(const TerminalSession& session) {
   install(SIGINT, on_break);
-  if (!isatty(fd) || g_have_saved) return false;
-  if (tcgetattr(fd, &g_saved) != 0) return false;
-  g_fd = fd;
-  g_have_saved = 1;
+  if (!session.active()) return;
   std::atexit(restore_at_exit);
   for (int signal_number : kEndingSignals) install(signal_number, on_terminate);
   install(SIGTSTP, on_stop);
-  enter_raw_mode();
-  return true;
+}
+
+PipeErrors::PipeErrors() {
+  struct sigaction action {};
+  action.sa_sigaction = on_pipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigaction(SIGPIPE, &action, &before_);
+}
+
+PipeErrors::~PipeErrors() {
+  sigaction(SIGPIPE, &before_, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,17 +144,6 @@ void FdInputSource::discard_typed_ahead() {
 }
 
 void FdOutputSink::write(std::string_view bytes) {
-  // SIGPIPE is held back, so that a reader that has gone is a write error
-  // (EPIPE) like any other; one sent from outside stays pending and acts after.
-  sigset_t pipe_signal;
-  sigset_t old_mask;
-  sigset_t pending;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  sigprocmask(SIG_BLOCK, &pipe_signal, &old_mask);
-  sigpending(&pending);
-  const bool pipe_signal_was_pending = sigismember(&pending, SIGPIPE) == 1;
-  int error = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -197,17 +154,7 @@ void FdOutputSink::write(std::string_view bytes) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd_, POLLOUT, -1) >= 0) {
       continue;  // a non-blocking descriptor, full for now
     }
-    error = n < 0 ? errno : EIO;
-    break;
-  }
-  if (error == EPIPE && !pipe_signal_was_pending) {
-    const timespec no_wait{0, 0};
-    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
-    }
-  }
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  if (error != 0) {
-    error_ = error;
+    error_ = n < 0 ? errno : EIO;
     throw WriteError{};
   }
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The POSIX terminal layer: raw mode, the one restore path, signals, and the
+// The POSIX terminal layer: the session's handlers, the reader that has gone, and the
 // file-descriptor input source and output sink that the program runs on.
 #pragma once
+
+#include <signal.h>
 
 #include <array>
 #include <cstddef>
@@ -9,21 +11,32 @@
 
 #include "terminal/input_source.hpp"
 #include "terminal/output_sink.hpp"
+#include "terminal/terminal_session.hpp"
 
 namespace yoji {
 
-// Saves the modes of terminal fd once and switches it to raw mode: keys one
-// at a time, no echo, Return as 13, Ctrl-C and Ctrl-Z still signals. Installs
-// the handlers that restore the modes on every way out: Ctrl-C ends with exit
-// code 0, every other signal whose default action ends the process ends it
-// as that signal would. Returns false, and changes nothing but the handler of
-// Ctrl-C, when fd is not a terminal.
-bool start_terminal(int fd);
+// Installs the handlers that put session's modes back on every way out:
+// Ctrl-C ends with exit code 0, every other signal whose default action ends
+// the process ends it as that signal would, and Ctrl-Z stops it with raw
+// mode set again once continued. Only the handler of Ctrl-C when the session
+// is not active.
+void guard_terminal(const TerminalSession& session);
 
-// Puts the saved modes back, also from a background process group; does
-// nothing when none were saved. The normal end, atexit, the signal handlers
-// and end of input all come through here. Async-signal-safe.
-void restore_terminal();
+// Takes a reader that has gone as a write error (EPIPE), not as the end of
+// the process, from construction to destruction, with one handler of
+// SIGPIPE: a SIGPIPE that another process sends still ends the process, after
+// the terminal's modes have been put back. The action it found is put back at
+// the end. A write costs no signal mask.
+class PipeErrors {
+ public:
+  PipeErrors();
+  ~PipeErrors();
+  PipeErrors(const PipeErrors&) = delete;
+  PipeErrors& operator=(const PipeErrors&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
 
 // Reads keys from a file descriptor, through a small buffer of its own. A
 // non-blocking descriptor is waited on; only end of file or an error ends the
@@ -47,8 +60,8 @@ class FdInputSource : public InputSource {
 };
 
 // Writes to a file descriptor, all bytes in order, waiting on a non-blocking
-// one. A write error, a closed pipe among them (SIGPIPE is held back during
-// the write), throws WriteError and keeps its errno for error().
+// one. A write error, a closed pipe among them (under PipeErrors), throws
+// WriteError and keeps its errno for error().
 class FdOutputSink : public OutputSink {
  public:
   explicit FdOutputSink(int fd) : fd_(fd) {}

@@ -223,7 +223,8 @@ class OuterTerminal {
   // The stand-in interactive shell, in the child, on the terminal tty: it
   // runs the command as a job in the foreground; when the job stops, it
   // takes the terminal back, says so, and reads a line, for which "fg"
-  // continues the job in the foreground. It ends as the job ends.
+  // continues the job in the foreground and "kill %1" ends it from the
+  // background. It ends as the job ends.
   static void be_the_shell(int tty) {
     ::signal(SIGTTOU, SIG_IGN);
     ::signal(SIGTTIN, SIG_IGN);
@@ -250,6 +251,10 @@ class OuterTerminal {
         while (read(tty, &c, 1) == 1 && c != '\n') line.push_back(c);
         if (line == "fg") {
           tcsetpgrp(tty, job);
+          kill(-job, SIGCONT);
+        } else if (line == "kill %1") {
+          // As a shell ends a stopped job: SIGTERM, then SIGCONT, in the background.
+          kill(-job, SIGTERM);
           kill(-job, SIGCONT);
         }
         continue;

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,14 +12,16 @@
 namespace yoji {
 
 int run_posix_program() {
-  start_terminal(STDIN_FILENO);
+  const PipeErrors pipe_errors;
+  TerminalSession session(STDIN_FILENO, RawMode::Keys);
+  guard_terminal(session);
   FdInputSource input(STDIN_FILENO);
   FdOutputSink output(STDOUT_FILENO);
   const int code = run_program(input, output);
-  restore_terminal();
+  TerminalSession::restore_active();
   if (output.error() != 0) {
-    // The screen could not be written (code 1): say why, once, on standard error.
-    std::signal(SIGPIPE, SIG_IGN);
+    // The screen could not be written (code 1): say why, once, on standard
+    // error (a reader that has gone there too is an error, not a signal).
     std::fprintf(stderr, "yoji-hantei: cannot write the screen: %s\n",
                  std::strerror(output.error()));
   }

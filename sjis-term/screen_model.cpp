@@ -5,15 +5,13 @@
 
 #include <cstdio>
 
-#include "codec/cp932.hpp"
+#include "codec/utf8.hpp"
 
 namespace sjis_term {
 
 namespace {
 
-using yoji::sjis::is_lead_byte;
-using yoji::sjis::is_trail_byte;
-using yoji::sjis::ScreenDecoder;
+using yoji::sjis::Piece;
 
 // Where the model keeps the two halves of double-byte characters (private
 // use, one cell each), and half-width katakana.
@@ -27,21 +25,8 @@ constexpr char32_t kPlaceholderPair = 0x81AC;
 
 // Appends the UTF-8 of c, a scalar value, to out.
 void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, yoji::sjis::write_utf8(c, bytes));
 }
 
 // Returns the pair a half of a cell holds, or 0 when c is no half.
@@ -52,20 +37,24 @@ std::uint16_t pair_of(std::uint32_t c, char32_t base) {
 // How the terminal shows a pair: two glyphs of one cell each (an ambiguous
 // character on a narrow terminal, padded or doubled), or one of two cells.
 struct PairGlyph {
-  std::string left;
-  std::string right;  // empty when left takes both cells
+  char bytes[6];
+  std::size_t length;
+  std::size_t split;  // where the second glyph starts; length when the first takes both cells
+  std::string_view left() const { return {bytes, split}; }
+  std::string_view right() const { return {bytes + split, length - split}; }
 };
 
-// Returns how the terminal shows pair (lead << 8 | trail).
+// Returns how the terminal shows pair (lead << 8 | trail), from the codec's table.
 PairGlyph glyph_of(std::uint16_t pair, Ambiguous ambiguous) {
-  const char bytes[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
-  ScreenDecoder decoder(ambiguous);
-  std::string shown;
-  decoder.feed(std::string_view(bytes, 2), shown);
+  PairGlyph glyph{};
+  glyph.length =
+      yoji::sjis::write_pair_glyph(static_cast<std::uint8_t>(pair >> 8),
+                                   static_cast<std::uint8_t>(pair & 0xFF), ambiguous, glyph.bytes);
   // The first glyph ends where the second UTF-8 lead byte starts.
   std::size_t end = 1;
-  while (end < shown.size() && (static_cast<std::uint8_t>(shown[end]) & 0xC0) == 0x80) ++end;
-  return {shown.substr(0, end), shown.substr(end)};
+  while (end < glyph.length && (static_cast<std::uint8_t>(glyph.bytes[end]) & 0xC0) == 0x80) ++end;
+  glyph.split = end;
+  return glyph;
 }
 
 // Appends what the terminal shows for a narrow character c of a cell.
@@ -204,38 +193,38 @@ ScreenModel::~ScreenModel() {
 
 void ScreenModel::feed(std::string_view bytes) {
   scratch_.clear();
-  for (const char ch : bytes) {
-    const auto b = static_cast<std::uint8_t>(ch);
-    if (held_ != 0) {
-      const char32_t lead = held_;
-      held_ = 0;
-      const char32_t pair = is_trail_byte(b) ? (lead << 8 | b) : kPlaceholderPair;
-      append_utf8(scratch_, kLeftHalfBase + pair);
-      append_utf8(scratch_, kRightHalfBase + pair);
-      if (is_trail_byte(b)) continue;
-      // and b takes effect on its own
-    }
-    if (b < 0x80) {
-      scratch_.push_back(ch);
-      if (b == 0x1B) {
-        sequence_ = 1;
-      } else if (sequence_ == 1) {
-        sequence_ = b == '[' ? 2 : 0;
-      } else if (sequence_ == 2 && b >= 0x40 && b <= 0x7E) {
-        if (b == 'J') erased_display_ = true;
-        sequence_ = 0;
+  splitter_.split(bytes, [&](const yoji::sjis::Split& piece) {
+    const std::uint8_t b = piece.first;
+    switch (piece.piece) {
+      case Piece::Single:
+        scratch_.push_back(static_cast<char>(b));
+        if (b == 0x1B) {
+          sequence_ = 1;
+        } else if (sequence_ == 1) {
+          sequence_ = b == '[' ? 2 : 0;
+        } else if (sequence_ == 2 && b >= 0x40 && b <= 0x7E) {
+          if (b == 'J') erased_display_ = true;
+          sequence_ = 0;
+        }
+        return;
+      case Piece::Pair:
+      case Piece::BrokenPair: {
+        const char32_t pair =
+            piece.piece == Piece::Pair ? (char32_t{b} << 8 | piece.second) : kPlaceholderPair;
+        append_utf8(scratch_, kLeftHalfBase + pair);
+        append_utf8(scratch_, kRightHalfBase + pair);
+        break;
       }
-      continue;
+      case Piece::Katakana:
+        append_utf8(scratch_, kKatakanaBase + (b - kFirstKatakana));
+        break;
+      case Piece::Undefined:
+      case Piece::Held:
+        scratch_.push_back('?');
+        break;
     }
     sequence_ = 0;
-    if (is_lead_byte(b)) {
-      held_ = b;
-    } else if (b >= kFirstKatakana && b <= kLastKatakana) {
-      append_utf8(scratch_, kKatakanaBase + (b - kFirstKatakana));
-    } else {
-      scratch_.push_back('?');
-    }
-  }
+  });
   vterm_input_write(vt_, scratch_.data(), scratch_.size());
 }
 
@@ -270,17 +259,17 @@ std::string ScreenModel::repaint(Ambiguous ambiguous) const {
         VTermScreenCell next{};
         if (col + 1 < cols_) vterm_screen_get_cell(screen_, VTermPos{row, col + 1}, &next);
         const bool whole = pair_of(next.chars[0], kRightHalfBase) == pair;
-        if (!glyph.right.empty()) {
-          out += glyph.left;  // and the right half, if it is there, in its own cell
+        if (!glyph.right().empty()) {
+          out += glyph.left();  // and the right half, if it is there, in its own cell
         } else if (whole) {
-          out += glyph.left;
+          out += glyph.left();
           ++col;  // the glyph takes both cells, in the left half's attribute
         } else {
           out.push_back(' ');  // half of a glyph two cells wide shows as nothing
         }
       } else if (const std::uint16_t right = pair_of(c, kRightHalfBase); right != 0) {
         const PairGlyph glyph = glyph_of(right, ambiguous);
-        out += glyph.right.empty() ? std::string(" ") : glyph.right;
+        out += glyph.right().empty() ? std::string_view(" ") : glyph.right();
       } else {
         append_narrow(out, c);
       }
@@ -306,7 +295,7 @@ bool ScreenModel::blank_row(int row) const {
 }
 
 std::string ScreenModel::farewell() const {
-  std::string out = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[4l";
+  std::string out(kResetAttributes);
   int last_drawn = -1;
   for (int row = rows_ - 1; row >= 0 && last_drawn < 0; --row) {
     if (!blank_row(row)) last_drawn = row;

@@ -10,6 +10,7 @@ namespace {
 
 // The longest control sequence followed; a longer one passes unchanged.
 constexpr std::size_t kMostHeld = 64;
+static_assert(kMostHeld + 8 <= ConsoleColors::kMostSequence);
 
 // What a parameter leaves a colour at.
 enum class Left { Unchanged, Default, Set };
@@ -107,28 +108,9 @@ std::string_view console_additions(std::string_view parameters) {
 }
 
 void ConsoleColors::feed(std::string_view bytes, std::string& out) {
-  if (bytes.empty()) return;
-  if (!started_) {
-    out += kStart;
-    started_ = true;
-  }
-  std::size_t i = 0;
-  if (!held_.empty()) {
-    // The sequence the last bytes left open, with as much of these as it can take.
-    const std::size_t taken = std::min(bytes.size(), kMostHeld);
-    const std::size_t before = held_.size();
-    held_.append(bytes.substr(0, taken));
-    const Sequence seq = sequence_at(held_);
-    if (seq.kind == Sequence::Open) return;  // all of bytes taken, and still open
-    if (seq.kind == Sequence::Control && seq.length > before) {
-      append_sequence(held_, seq, out);
-      i = seq.length - before;
-    } else {
-      out.append(std::string_view(held_).substr(0, before));  // these bytes are taken as usual
-    }
-    held_.clear();
-  }
-  std::size_t copied = i;  // bytes from here to i are still to append, unchanged
+  std::size_t i = take_start(bytes, out);
+  if (!held_.empty()) return;  // all of bytes taken, and still open
+  std::size_t copied = i;      // bytes from here to i are still to append, unchanged
   for (;;) {
     const std::size_t escape = bytes.find('\x1b', i);
     if (escape == std::string_view::npos) break;
@@ -151,6 +133,53 @@ void ConsoleColors::feed(std::string_view bytes, std::string& out) {
     }
   }
   out.append(bytes.substr(copied));
+}
+
+std::size_t ConsoleColors::take_start(std::string_view bytes, std::string& out) {
+  if (bytes.empty()) return 0;
+  if (!started_) {
+    out += kStart;
+    started_ = true;
+  }
+  if (held_.empty()) return 0;
+  // The sequence the last bytes left open, with as much of these as it can take.
+  const std::size_t taken = std::min(bytes.size(), kMostHeld);
+  const std::size_t before = held_.size();
+  held_.append(bytes.substr(0, taken));
+  const Sequence seq = sequence_at(held_);
+  if (seq.kind == Sequence::Open) return bytes.size();  // all of bytes taken, and still open
+  std::size_t took = 0;
+  if (seq.kind == Sequence::Control && seq.length > before) {
+    append_sequence(held_, seq, out);
+    took = seq.length - before;
+  } else {
+    out.append(std::string_view(held_).substr(0, before));  // these bytes are taken as usual
+  }
+  held_.clear();
+  return took;
+}
+
+std::size_t ConsoleColors::take_sequence(std::string_view bytes, char* out, std::size_t& written) {
+  const Sequence seq = sequence_at(bytes);
+  written = 0;
+  if (seq.kind == Sequence::Open) {
+    held_.assign(bytes);
+    return bytes.size();
+  }
+  const std::string_view additions = seq.kind == Sequence::Control && seq.sgr
+                                         ? console_additions(bytes.substr(2, seq.length - 3))
+                                         : std::string_view();
+  if (additions.empty()) {
+    out[0] = '\x1b';
+    written = 1;
+    return 1;
+  }
+  char* o =
+      std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(seq.length - 1), out);
+  o = std::copy(additions.begin(), additions.end(), o);
+  *o++ = 'm';
+  written = static_cast<std::size_t>(o - out);
+  return seq.length;
 }
 
 void ConsoleColors::finish(std::string& out) {

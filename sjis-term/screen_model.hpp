@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "codec/screen_decoder.hpp"
+#include "codec/sjis_splitter.hpp"
 
 struct VTerm;
 struct VTermScreen;
@@ -25,6 +26,10 @@ struct VTermScreen;
 namespace sjis_term {
 
 using yoji::sjis::Ambiguous;
+
+// What every end leaves the terminal with: attributes reset, the cursor
+// visible, autowrap on, insert mode off.
+inline constexpr std::string_view kResetAttributes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[4l";
 
 class ScreenModel {
  public:
@@ -57,10 +62,11 @@ class ScreenModel {
   // for a program that writes lines without positioning.
   std::string farewell() const;
 
-  // What the terminal needs after the bytes of the size notice, which are not
-  // the program's: attributes reset, the cursor visible, at home on a cleared screen.
-  static constexpr std::string_view kFarewellFromNotice =
-      "\x1b[0m\x1b[?25h\x1b[?7h\x1b[4l\x1b[H\x1b[2J";
+  // Returns what the terminal needs after the bytes of the size notice, which
+  // are not the program's: the reset, then the cursor at home on a cleared screen.
+  static std::string farewell_from_notice() {
+    return std::string(kResetAttributes) + "\x1b[H\x1b[2J";
+  }
 
  private:
   // Returns true when row (from 0) holds nothing but blanks.
@@ -71,7 +77,7 @@ class ScreenModel {
   VTermScreen* screen_;
   int rows_;
   int cols_;
-  std::uint8_t held_ = 0;        // a lead byte waiting for its second byte, or 0
+  yoji::sjis::SjisSplitter splitter_;  // holds a lead byte waiting for its second byte
   int sequence_ = 0;             // 0, 1 after ESC, 2 within ESC [: to see erases of the display
   bool erased_display_ = false;  // the program has erased the display at some time
   bool cursor_visible_ = true;

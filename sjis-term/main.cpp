@@ -18,6 +18,7 @@
 
 #include "bridge.hpp"
 #include "command_line.hpp"
+#include "launcher.hpp"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   const sjis_term::Options& options = *parsed.options;
   if (options.help) return print(name, sjis_term::usage_text(name, !as_program));
   if (options.version) return print(name, std::string(name) + " " + SJIS_TERM_VERSION + "\n");
-  if (options.filter) return sjis_term::run_filter(options);
+  if (options.filter) return sjis_term::run_filter(options, name);
 
   const std::string beside = sjis_term::program_beside_this();
   std::vector<std::string> program = options.program;
@@ -98,5 +99,12 @@ int main(int argc, char** argv) {
       std::getenv("SJIS_TERM") != nullptr) {
     return sjis_term::run_directly(program);
   }
-  return sjis_term::run_bridge(options, program, beside);
+  // The yoji-hantei beside this command is linked into it: it starts from
+  // this process's own copy of its code, without a second exec.
+  sjis_term::BuiltInLauncher built_in;
+  sjis_term::ExecLauncher exec;
+  sjis_term::Launcher& launcher = sjis_term::is_program_beside(program[0], beside)
+                                      ? static_cast<sjis_term::Launcher&>(built_in)
+                                      : exec;
+  return sjis_term::run_bridge(options, program, launcher, name);
 }
