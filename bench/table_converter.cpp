@@ -209,12 +209,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   static Converter converter(colors);
-  std::vector<char> in(kMostHeld + kReadSize);
-  std::vector<char> out(4 * in.size() + 16 + sjis_term::ConsoleColors::kStart.size());
-  std::size_t held = 0;  // bytes at the start of in left by the last read
+  std::vector<char> input(kMostHeld + kReadSize);
+  std::vector<char> out(4 * input.size() + 16 + sjis_term::ConsoleColors::kStart.size());
+  std::size_t held = 0;  // bytes at the start of input left by the last read
   bool started = false;
   for (;;) {
-    const ssize_t n = read(STDIN_FILENO, in.data() + held, kReadSize);
+    const ssize_t n = read(STDIN_FILENO, input.data() + held, kReadSize);
     if (n < 0 && errno == EINTR) continue;
     const bool at_end = n <= 0;
     if (at_end && held == 0) return 0;
@@ -223,12 +223,12 @@ int main(int argc, char** argv) {
       o = std::copy(sjis_term::ConsoleColors::kStart.begin(),
                     sjis_term::ConsoleColors::kStart.end(), o);
     started = true;
-    const char* end = in.data() + held + (at_end ? 0 : n);
+    const char* end = input.data() + held + (at_end ? 0 : n);
     const char* rest = nullptr;
-    o = converter.convert(in.data(), end, at_end, o, rest);
+    o = converter.convert(input.data(), end, at_end, o, rest);
     if (!write_all(STDOUT_FILENO, out.data(), static_cast<std::size_t>(o - out.data()))) return 1;
     if (at_end) return 0;
     held = static_cast<std::size_t>(end - rest);
-    std::memmove(in.data(), rest, held);
+    std::memmove(input.data(), rest, held);
   }
 }
