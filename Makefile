@@ -44,7 +44,7 @@ fuzz:
 	fuzz/run
 
 bench:
-	bench/run
+	JOBS=$(JOBS) bench/run
 	$(MAKE) --no-print-directory web-bench
 
 # The web page, build-web/yoji-hantei.html: the program in WebAssembly

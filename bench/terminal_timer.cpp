@@ -4,27 +4,32 @@
 // moment. The terminal answers a cursor-position report as one that shows
 // ☆ one cell wide (column 2), and the device attributes request as a VT100.
 //
-//   terminal_timer first-screen[:attributes|:silent] RUNS NAME MARKER COMMAND...
+//   terminal_timer first-screen[:attributes|:silent] [ROUNDSx]RUNS NAME MARKER COMMAND...
 //                  [-- NAME MARKER COMMAND...]
 //     the time from the start of the command until MARKER has been shown
 //     (the end of the program's first screen); with :attributes the
 //     terminal answers only the device attributes, with :silent nothing;
-//   terminal_timer echo[=KEYS] RUNS NAME MARKER COMMAND... [-- ...]
-//     once MARKER has been shown, the keys 2, 1 Return, 3 Return lead to the
-//     height field, and then each run types KEYS keys (20 by default), 1 and
-//     Backspace by turns, timing each key until its echo (1, or Backspace
-//     blank Backspace) has been shown;
+//     each round runs every command RUNS times, in turn;
+//   terminal_timer echo [ROUNDSx]KEYS NAME MARKER COMMAND... [-- ...]
+//     each round starts every command, and once MARKER has been shown, the
+//     keys 2, 1 Return, 3 Return lead to the height field; then KEYS keys
+//     are typed, 1 and Backspace by turns, one to each command in turn,
+//     timing each key until its echo (1, or Backspace blank Backspace) has
+//     been shown, and reading the CPU time that the command's process (all
+//     its threads) and its children take for the keys;
 //   terminal_timer memory=KEYS_FILE RUNS NAME MARKER COMMAND... [-- ...]
 //     once MARKER has been shown, the keys of KEYS_FILE (a session that its
 //     last key ends) are typed one at a time, and before the last, the peak
 //     memory (VmHWM) of the command's process and of the largest of its
 //     children is read, in kilobytes.
 //
-// MARKER is given as a C-escaped string (\xHH). Prints one line per command:
-// "name median_us fastest_us ratio", ratio being its median over the median
-// of the last command; for memory "name peak_kb children_peak_kb ratio", the
-// largest of the runs, ratio being the peak over the last command's. Exits
-// with 1 when a command does not show what it should within ten seconds.
+// MARKER is C-escaped (\xHH). Prints a line per command, "name median_us
+// fastest_us ratio cpu_us children_cpu_us": the median of the rounds'
+// medians, the fastest run, the median of the rounds' ratios of its median to
+// the last command's, and for echo the median of the rounds' CPU time a key
+// (else 0). For memory, "name peak_kb children_peak_kb ratio": the largest of
+// the runs, and its ratio to the last command's. Exits with 1 when a command
+// does not show what it should within ten seconds.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,8 +43,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +62,20 @@ struct Command {
   std::string name;
   std::string marker;
   std::vector<std::string> argv;
-  std::vector<double> values;        // one figure a run
+  std::vector<double> values;        // one figure a run, of this round
   std::vector<double> child_values;  // memory: its largest child's, a run
+  std::vector<double> all_values;    // every run's, of every round
+  std::vector<double> medians;       // each round's median of values
+  std::vector<double> ratios;        // each round's median over the last command's
+  std::vector<double> cpu;           // echo: each round's CPU time a key, its process's
+  std::vector<double> children_cpu;  // and its children's
 };
+
+// Returns the median of v (not empty).
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // Returns s with its \xHH escapes replaced by the bytes.
 std::string unescaped(std::string_view s) {
@@ -151,36 +170,33 @@ class Session {
         return Clock::now();
       }
       if (Clock::now() > deadline) fail("not shown within ten seconds: " + escaped(text));
-      struct pollfd p {
-        master_, POLLIN, 0
-      };
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[65536];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) fail("the command ended");
-      const std::size_t before = output_.size();
-      output_.append(buffer, static_cast<std::size_t>(n));
-      answer(before);
+      if (read_some(100) < 0) fail("the command ended");
     }
   }
 
   // Reads until nothing more comes for quiet_ms.
   void wait_quiet(int quiet_ms) {
-    for (;;) {
-      struct pollfd p {
-        master_, POLLIN, 0
-      };
-      if (poll(&p, 1, quiet_ms) <= 0) return;
-      char buffer[65536];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      const std::size_t before = output_.size();
-      output_.append(buffer, static_cast<std::size_t>(n));
-      answer(before);
+    while (read_some(quiet_ms) > 0) {
     }
   }
 
  private:
+  // Reads what comes within timeout_ms and answers it; returns the bytes
+  // read, 0 when none came, below 0 when the command has ended.
+  ssize_t read_some(int timeout_ms) {
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
+    if (poll(&p, 1, timeout_ms) <= 0) return 0;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return -1;
+    const std::size_t before = output_.size();
+    output_.append(buffer, static_cast<std::size_t>(n));
+    answer(before);
+    return n;
+  }
+
   // Answers the requests in the output from offset from on (one may have
   // begun just before it) that are not answered yet.
   void answer(std::size_t from) {
@@ -218,21 +234,63 @@ void time_first_screen(Command& c, Answers answers) {
   c.values.push_back(microseconds(shown - session.started()));
 }
 
-// One run of c: the time of each key's echo in the height field.
-void time_echo(Command& c, int keys) {
-  Session session(c.argv);
-  session.wait_for(c.marker);
-  for (const char* key : {"2", "1\r", "3\r"}) {
-    session.type(key);
-    session.wait_quiet(100);
+// Returns the CPU time, in microseconds, that the threads of process pid
+// have taken (their schedstat); 0 once it has ended.
+double cpu_us(pid_t pid) {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream file(task.path() / "schedstat");
+    double ns = 0;
+    if (file >> ns) total += ns / 1000;
   }
+  return total;
+}
+
+// Returns the CPU time, in microseconds, of pid's threads, and of its
+// children's (those of any of its threads).
+std::pair<double, double> cpu_with_children_us(pid_t pid) {
+  double children = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const pid_t child : yoji::test::children(std::stoi(task.path().filename().string()))) {
+      children += cpu_us(child);
+    }
+  }
+  return {cpu_us(pid), children};
+}
+
+// One round of echo: every command started and led to the height field, then
+// keys keys typed, one to each command in turn, each timed until its echo.
+void time_echo_round(std::vector<Command>& commands, int keys) {
+  std::vector<std::unique_ptr<Session>> sessions;
+  std::vector<std::pair<double, double>> before;
+  for (const auto& c : commands) {
+    sessions.push_back(std::make_unique<Session>(c.argv));
+    sessions.back()->wait_for(c.marker);
+    for (const char* key : {"2", "1\r", "3\r"}) {
+      sessions.back()->type(key);
+      sessions.back()->wait_quiet(100);
+    }
+  }
+  for (const auto& session : sessions) before.push_back(cpu_with_children_us(session->pid()));
   for (int i = 0; i < keys; ++i) {
     const bool digit = i % 2 == 0;
-    const std::size_t from = session.shown();
-    const auto start = Clock::now();
-    session.type(digit ? "1" : "\x08");
-    const auto shown = session.wait_for(digit ? "1" : "\x08 \x08", from);
-    c.values.push_back(microseconds(shown - start));
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+      Session& session = *sessions[k];
+      const std::size_t from = session.shown();
+      const auto start = Clock::now();
+      session.type(digit ? "1" : "\x08");
+      const auto shown = session.wait_for(digit ? "1" : "\x08 \x08", from);
+      commands[k].values.push_back(microseconds(shown - start));
+    }
+  }
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    const auto [own, children] = cpu_with_children_us(sessions[k]->pid());
+    commands[k].cpu.push_back((own - before[k].first) / keys);
+    commands[k].children_cpu.push_back((children - before[k].second) / keys);
   }
 }
 
@@ -250,7 +308,7 @@ void measure_memory(Command& c, std::string_view keys) {
   for (const pid_t child : yoji::test::children(session.pid())) {
     largest_child = std::max(largest_child, yoji::test::status_field(child, "VmHWM"));
   }
-  c.values.push_back(static_cast<double>(yoji::test::status_field(session.pid(), "VmHWM")));
+  c.all_values.push_back(static_cast<double>(yoji::test::status_field(session.pid(), "VmHWM")));
   c.child_values.push_back(static_cast<double>(largest_child));
   session.type(keys.substr(keys.size() - 1));
 }
@@ -261,13 +319,12 @@ int main(int argc, char** argv) {
   if (argc < 6) {
     std::fprintf(
         stderr,
-        "usage: %s first-screen|echo|memory=KEYS_FILE RUNS NAME MARKER COMMAND... [-- NAME MARKER "
-        "COMMAND...]\n",
+        "usage: %s first-screen|echo|memory=KEYS_FILE [ROUNDSx]RUNS NAME MARKER COMMAND... [-- "
+        "NAME MARKER COMMAND...]\n",
         argv[0]);
     return 2;
   }
   std::string mode = argv[1];
-  int keys_per_run = 20;
   Answers answers = Answers::Both;
   std::string session_keys;
   if (mode.starts_with("memory=")) {
@@ -275,9 +332,6 @@ int main(int argc, char** argv) {
     session_keys.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (session_keys.empty()) fail("no keys in " + mode.substr(7));
     mode = "memory";
-  } else if (mode.starts_with("echo=")) {
-    keys_per_run = std::atoi(mode.c_str() + 5);
-    mode = "echo";
   } else if (mode == "first-screen:attributes") {
     answers = Answers::AttributesOnly;
     mode = "first-screen";
@@ -285,7 +339,11 @@ int main(int argc, char** argv) {
     answers = Answers::Nothing;
     mode = "first-screen";
   }
-  const int runs = std::atoi(argv[2]);
+  // [ROUNDSx]RUNS
+  const char* times = argv[2];
+  const char* x = std::strchr(times, 'x');
+  const int rounds = x != nullptr ? std::atoi(times) : 1;
+  const int runs = std::atoi(x != nullptr ? x + 1 : times);
   std::vector<Command> commands;
   for (int i = 3; i < argc;) {
     Command c;
@@ -296,41 +354,46 @@ int main(int argc, char** argv) {
     ++i;
     if (!c.argv.empty()) commands.push_back(std::move(c));
   }
-  if (commands.empty() || runs < 1 || keys_per_run < 1 ||
+  if (commands.empty() || rounds < 1 || runs < 1 ||
       (mode != "first-screen" && mode != "echo" && mode != "memory")) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  for (int run = 0; run < runs; ++run) {
-    for (auto& c : commands) {
-      if (mode == "first-screen") {
-        time_first_screen(c, answers);
-      } else if (mode == "echo") {
-        time_echo(c, keys_per_run);
-      } else {
-        measure_memory(c, session_keys);
+  for (int round = 0; round < rounds; ++round) {
+    for (auto& c : commands) c.values.clear();
+    if (mode == "echo") time_echo_round(commands, runs);
+    for (int run = 0; run < runs && mode != "echo"; ++run) {
+      for (auto& c : commands) {
+        if (mode == "first-screen") {
+          time_first_screen(c, answers);
+        } else {
+          measure_memory(c, session_keys);
+        }
       }
     }
+    if (mode == "memory") continue;
+    for (auto& c : commands) {
+      c.medians.push_back(median(c.values));
+      c.ratios.push_back(c.medians.back() / median(commands.back().values));
+      c.all_values.insert(c.all_values.end(), c.values.begin(), c.values.end());
+    }
   }
+  const auto largest = [](const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+  };
   if (mode == "memory") {
-    const auto largest = [](const std::vector<double>& v) {
-      return *std::max_element(v.begin(), v.end());
-    };
-    const double base = largest(commands.back().values);
+    const double base = largest(commands.back().all_values);
     for (const auto& c : commands) {
-      std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), largest(c.values), largest(c.child_values),
-                  largest(c.values) / base);
+      std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), largest(c.all_values),
+                  largest(c.child_values), largest(c.all_values) / base);
     }
     return 0;
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double base = median(commands.back().values);
   for (const auto& c : commands) {
-    std::printf("%s %.0f %.0f %.2f\n", c.name.c_str(), median(c.values),
-                *std::min_element(c.values.begin(), c.values.end()), median(c.values) / base);
+    std::printf("%s %.0f %.0f %.2f %.1f %.1f\n", c.name.c_str(), median(c.medians),
+                *std::min_element(c.all_values.begin(), c.all_values.end()), median(c.ratios),
+                c.cpu.empty() ? 0.0 : median(c.cpu),
+                c.children_cpu.empty() ? 0.0 : median(c.children_cpu));
   }
   return 0;
 }
