@@ -37,21 +37,41 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
+// The words of each sex, normalised.
+constexpr std::string_view kBoyWords[] = {"1", "男", "男児", "男の子", "m", "boy", "male"};
+constexpr std::string_view kGirlWords[] = {"2", "女", "女児", "女の子", "f", "girl", "female"};
 
-std::optional<Sex> parse_sex(std::string_view field) {
-  const std::string text = normalise(field);
-  for (const std::string_view boy : {"1", "男", "男児", "男の子", "m", "boy", "male"}) {
+// Returns the sex of text as normalise gives it, nullopt for other words.
+std::optional<Sex> sex_of_word(std::string_view text) {
+  for (const std::string_view boy : kBoyWords) {
     if (text == boy) return Sex::Boy;
   }
-  for (const std::string_view girl : {"2", "女", "女児", "女の子", "f", "girl", "female"}) {
+  for (const std::string_view girl : kGirlWords) {
     if (text == girl) return Sex::Girl;
   }
   return std::nullopt;
 }
 
+// Returns true when text is one or more ASCII digits and points, which
+// normalise leaves as they are.
+bool is_plain_number(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!is_digit(c) && c != '.') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Sex> parse_sex(std::string_view field) {
+  // A word as written is its own normal form: most fields need no normalising.
+  if (const auto sex = sex_of_word(field)) return sex;
+  return sex_of_word(normalise(field));
+}
+
 std::optional<double> parse_measure(std::string_view field, std::string_view unit) {
-  std::string text = normalise(field);
+  std::string text = is_plain_number(field) ? std::string(field) : normalise(field);
   if (text.size() >= unit.size() && text.ends_with(unit)) {
     text.resize(text.size() - unit.size());
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -76,7 +96,7 @@ std::optional<double> parse_measure(std::string_view field, std::string_view uni
 }
 
 std::optional<long long> parse_age(std::string_view field) {
-  std::string text = normalise(field);
+  std::string text = is_plain_number(field) ? std::string(field) : normalise(field);
   for (const std::string_view unit : {"歳", "才"}) {
     if (text.ends_with(unit)) text.resize(text.size() - unit.size());
   }
