@@ -32,13 +32,62 @@ std::string header_key(std::string_view field) {
   return key.substr(first, key.find_last_not_of(" \t") - first + 1);
 }
 
-// Appends the result columns to out, after a comma each.
-void append_columns(std::string& out, const std::array<std::string, kResultColumns>& columns,
-                    Encoding encoding) {
-  for (const std::string& column : columns) {
-    out.push_back(',');
-    csv::append_field(out, from_utf8(column, encoding));
+// Returns true when text is empty or only blanks and tabs.
+bool is_blank(std::string_view text) {
+  for (const char c : text) {
+    if (c != ' ' && c != '\t') return false;
   }
+  return true;
+}
+
+// Returns true when text needs quotes as a CSV field: it holds , " CR or LF.
+bool needs_quotes(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// Appends a comma and then utf8 as one CSV field in encoding.
+void append_column(std::string& out, std::string_view utf8, Encoding encoding) {
+  out.push_back(',');
+  if (encoding == Encoding::Utf8 && !needs_quotes(utf8)) {
+    out.append(utf8);
+  } else {
+    csv::append_field(out, from_utf8(utf8, encoding));
+  }
+}
+
+// Appends a comma and then a figure (ASCII, never quoted) of value / 10^places.
+void append_figure(std::string& out, long long value, int places, bool sign = false) {
+  out.push_back(',');
+  append_fixed(out, value, places, sign);
+}
+
+// Appends the columns of a survey after a comma each: standard weight,
+// degree and class, or two empty columns and 範囲外.
+void append_survey(std::string& out, const std::optional<SurveyJudgement>& survey,
+                   Encoding encoding) {
+  if (survey) {
+    append_figure(out, survey->standard_weight_shown, 2);
+    append_figure(out, survey->degree_shown, 1, true);
+  } else {
+    out.append(",,");
+  }
+  append_column(out, survey_class_name(survey), encoding);
+}
+
+// Appends the result columns of a judged child but the error, after a comma each.
+void append_judgement(std::string& out, const ChildJudgement& child, Encoding encoding) {
+  append_column(out, table_class_name(child.table_1997), encoding);
+  if (child.table_1997.standard_weight) {
+    append_figure(out, round_scaled(*child.table_1997.standard_weight, 1), 1);
+  } else {
+    out.push_back(',');
+  }
+  append_survey(out, child.survey_2000, encoding);
+  append_survey(out, child.survey_2023, encoding);
+  append_column(out, child.see_doctor ? "要" : "", encoding);
 }
 
 }  // namespace
@@ -134,28 +183,34 @@ void BatchJudge::on_header(const csv::Record& record) {
 }
 
 void BatchJudge::on_row(const csv::Record& record) {
+  const Encoding encoding = *encoding_;
   out_.append(record.raw);
-  std::array<std::string, kResultColumns> columns;
   bool blank = true;
   for (const std::string& field : record.fields) blank = blank && field.empty();
   if (blank) {  // a blank line or a row of empty cells: no child
-    if (!record.raw.empty()) append_columns(out_, columns, *encoding_);
+    if (!record.raw.empty()) out_.append(kResultColumns, ',');
     out_.append(record.line_end);
     return;
   }
   ++rows_;
-  // The field of a column in UTF-8, "" when it is missing or blank.
-  auto field = [&](const std::optional<std::size_t>& column) {
-    if (!column || *column >= record.fields.size()) return std::string();
-    std::string text = to_utf8(record.fields[*column], *encoding_);
-    if (text.find_first_not_of(" \t") == std::string::npos) text.clear();
-    return text;
+  // The field of a column in UTF-8 (converted into converted when it is not
+  // UTF-8 as it stands), "" when it is missing or blank.
+  auto field = [&](const std::optional<std::size_t>& column,
+                   std::string& converted) -> std::string_view {
+    if (!column || *column >= record.fields.size()) return {};
+    std::string_view text = record.fields[*column];
+    if (encoding != Encoding::Utf8 || !is_utf8(text)) {
+      converted = to_utf8(text, encoding);
+      text = converted;
+    }
+    return is_blank(text) ? std::string_view() : text;
   };
   std::vector<std::string_view> errors;
-  const std::string sex_text = field(sex_);
-  const std::string height_text = field(height_);
-  const std::string weight_text = field(weight_);
-  const std::string age_text = field(age_);
+  std::string converted[4];
+  const std::string_view sex_text = field(sex_, converted[0]);
+  const std::string_view height_text = field(height_, converted[1]);
+  const std::string_view weight_text = field(weight_, converted[2]);
+  const std::string_view age_text = field(age_, converted[3]);
   const std::optional<Sex> sex = parse_sex(sex_text);
   const std::optional<double> height = parse_measure(height_text, "cm");
   const double weight = parse_measure(weight_text, "kg").value_or(-1.0);
@@ -173,32 +228,22 @@ void BatchJudge::on_row(const csv::Record& record) {
   if (age && (*age < 1 || *age > 5)) errors.push_back("年齢が1～5歳の範囲外です");
   const bool judged = sex && height && weight >= 2.0 && weight <= 35.0;
   if (judged) {
-    const Sex child_sex = *sex;
-    const double child_height = *height;
-    const double child_weight = weight;
-    const ChildJudgement child = judge_child(child_sex, child_height, child_weight);
-    columns = {std::string(table_class_name(child.table_1997)),
-               table_standard_weight(child.table_1997),
-               survey_standard_weight(child.survey_2000),
-               survey_degree(child.survey_2000),
-               std::string(survey_class_name(child.survey_2000)),
-               survey_standard_weight(child.survey_2023),
-               survey_degree(child.survey_2023),
-               std::string(survey_class_name(child.survey_2023)),
-               child.see_doctor ? "要" : "",
-               ""};
-    if (callbacks_.judged) callbacks_.judged(child_sex, child_height, child_weight);
+    append_judgement(out_, judge_child(*sex, *height, weight), encoding);
+    if (callbacks_.judged) callbacks_.judged(*sex, *height, weight);
+  } else {
+    out_.append(kResultColumns - 1, ',');
   }
+  std::string message;
   for (std::size_t i = 0; i < errors.size(); ++i) {
-    if (i > 0) columns[kResultColumns - 1] += "、";
-    columns[kResultColumns - 1] += errors[i];
+    if (i > 0) message += "、";
+    message += errors[i];
   }
+  append_column(out_, message, encoding);
+  out_.append(record.line_end);
   if (!errors.empty()) {
     ++error_rows_;
-    if (callbacks_.row_error) callbacks_.row_error(record.line, columns[kResultColumns - 1]);
+    if (callbacks_.row_error) callbacks_.row_error(record.line, message);
   }
-  append_columns(out_, columns, *encoding_);
-  out_.append(record.line_end);
 }
 
 std::string summary_line(std::size_t rows, std::size_t error_rows) {

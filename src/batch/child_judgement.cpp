@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
+#include <charconv>
+#include <iterator>
+
 namespace yoji::batch {
 
 namespace {
@@ -45,18 +48,35 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 }
 
 std::string format_fixed(long long value, int places, bool sign) {
+  std::string out;
+  append_fixed(out, value, places, sign);
+  return out;
+}
+
+void append_fixed(std::string& out, long long value, int places, bool sign) {
   const bool negative = value < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                          : static_cast<unsigned long long>(value);
-  std::string digits = std::to_string(magnitude);
-  if (places > 0) {
-    const auto p = static_cast<std::size_t>(places);
-    if (digits.size() <= p) digits.insert(0, p + 1 - digits.size(), '0');
-    digits.insert(digits.size() - p, 1, '.');
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                : static_cast<unsigned long long>(value);
+  char digits[24];
+  const auto count =
+      static_cast<std::size_t>(std::to_chars(digits, std::end(digits), magnitude).ptr - digits);
+  if (negative) {
+    out.push_back('-');
+  } else if (sign && magnitude != 0) {
+    out.push_back('+');
   }
-  if (negative) return "-" + digits;
-  if (sign && magnitude != 0) return "+" + digits;
-  return digits;
+  const auto p = static_cast<std::size_t>(places > 0 ? places : 0);
+  if (p == 0) {
+    out.append(digits, count);
+  } else if (count <= p) {
+    out.append("0.");
+    out.append(p - count, '0');
+    out.append(digits, count);
+  } else {
+    out.append(digits, count - p);
+    out.push_back('.');
+    out.append(digits + count - p, p);
+  }
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {

@@ -33,6 +33,9 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 // sign, a "+" before a positive figure (never "-0.0": zero has no sign).
 std::string format_fixed(long long value, int places, bool sign = false);
 
+// Appends format_fixed(value, places, sign) to out.
+void append_fixed(std::string& out, long long value, int places, bool sign = false);
+
 // Returns the 1997 standard weight with one decimal, "" when out of range.
 std::string table_standard_weight(const TableJudgement& judgement);
 
