@@ -62,20 +62,8 @@ bool is_plain_number(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-std::optional<Sex> parse_sex(std::string_view field) {
-  // A word as written is its own normal form: most fields need no normalising.
-  if (const auto sex = sex_of_word(field)) return sex;
-  return sex_of_word(normalise(field));
-}
-
-std::optional<double> parse_measure(std::string_view field, std::string_view unit) {
-  std::string text = is_plain_number(field) ? std::string(field) : normalise(field);
-  if (text.size() >= unit.size() && text.ends_with(unit)) {
-    text.resize(text.size() - unit.size());
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-  }
+// Returns the number of text: ASCII digits with at most one point.
+std::optional<double> number_of(std::string_view text) {
   std::size_t digits = 0;
   std::size_t points = 0;
   for (const char c : text) {
@@ -93,6 +81,24 @@ std::optional<double> parse_measure(std::string_view field, std::string_view uni
                                                    fast_float::chars_format::fixed);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<Sex> parse_sex(std::string_view field) {
+  // A word as written is its own normal form: most fields need no normalising.
+  if (const auto sex = sex_of_word(field)) return sex;
+  return sex_of_word(normalise(field));
+}
+
+std::optional<double> parse_measure(std::string_view field, std::string_view unit) {
+  if (is_plain_number(field)) return number_of(field);
+  std::string text = normalise(field);
+  if (text.size() >= unit.size() && text.ends_with(unit)) {
+    text.resize(text.size() - unit.size());
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  }
+  return number_of(text);
 }
 
 std::optional<long long> parse_age(std::string_view field) {

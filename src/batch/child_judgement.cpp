@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -60,23 +61,27 @@ void append_fixed(std::string& out, long long value, int places, bool sign) {
   char digits[24];
   const auto count =
       static_cast<std::size_t>(std::to_chars(digits, std::end(digits), magnitude).ptr - digits);
-  if (negative) {
-    out.push_back('-');
-  } else if (sign && magnitude != 0) {
-    out.push_back('+');
-  }
   const auto p = static_cast<std::size_t>(places > 0 ? places : 0);
-  if (p == 0) {
-    out.append(digits, count);
-  } else if (count <= p) {
-    out.append("0.");
-    out.append(p - count, '0');
-    out.append(digits, count);
-  } else {
-    out.append(digits, count - p);
-    out.push_back('.');
-    out.append(digits + count - p, p);
+  char figure[48];  // sign, "0.", up to 20 digits, and the zeros before them
+  char* end = figure;
+  if (negative) {
+    *end++ = '-';
+  } else if (sign && magnitude != 0) {
+    *end++ = '+';
   }
+  if (p == 0) {
+    end = std::copy_n(digits, count, end);
+  } else if (count <= p) {
+    *end++ = '0';
+    *end++ = '.';
+    end = std::fill_n(end, p - count, '0');
+    end = std::copy_n(digits, count, end);
+  } else {
+    end = std::copy_n(digits, count - p, end);
+    *end++ = '.';
+    end = std::copy_n(digits + count - p, p, end);
+  }
+  out.append(figure, end);
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {

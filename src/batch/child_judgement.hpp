@@ -31,9 +31,10 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 
 // Returns a fixed-point figure of value / 10^places ("12.95", "-0.1"); with
 // sign, a "+" before a positive figure (never "-0.0": zero has no sign).
+// Assumes places is at most 20.
 std::string format_fixed(long long value, int places, bool sign = false);
 
-// Appends format_fixed(value, places, sign) to out.
+// Appends format_fixed(value, places, sign) to out, with the same assumption.
 void append_fixed(std::string& out, long long value, int places, bool sign = false);
 
 // Returns the 1997 standard weight with one decimal, "" when out of range.
