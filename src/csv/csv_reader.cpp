@@ -8,6 +8,19 @@
 
 namespace yoji::csv {
 
+namespace {
+
+// Returns the index of the first byte from bytes[from] on that is stop, CR or
+// LF, or the size of bytes: the end of a run of bytes that only go into the
+// field, and leave the state and the line count as they are.
+std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
+  std::size_t i = from;
+  while (i < bytes.size() && bytes[i] != stop && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+  return i;
+}
+
+}  // namespace
+
 Reader::Reader(Callback on_record) : on_record_(std::move(on_record)) {}
 
 void Reader::save_field() {
@@ -86,14 +99,20 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          field_.push_back(c);
+          const std::size_t end = run_end(bytes, i, ',');
+          field_.append(bytes.substr(i, end - i));
+          i = end - 1;
         }
         break;
       case State::kInQuotedField:
         if (c == '"') {
           state_ = State::kQuoteInQuoted;
-        } else {
+        } else if (is_line_end) {
           field_.push_back(c);
+        } else {
+          const std::size_t end = run_end(bytes, i, '"');
+          field_.append(bytes.substr(i, end - i));
+          i = end - 1;
         }
         break;
       case State::kQuoteInQuoted:
