@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_judge.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -58,36 +59,65 @@ void append_column(std::string& out, std::string_view utf8, Encoding encoding) {
   }
 }
 
-// Appends a comma and then a figure (ASCII, never quoted) of value / 10^places.
-void append_figure(std::string& out, long long value, int places, bool sign = false) {
-  out.push_back(',');
-  append_fixed(out, value, places, sign);
-}
+// A row's result columns but the error, built on the stack for one append.
+class JudgementColumns {
+ public:
+  explicit JudgementColumns(Encoding encoding) : encoding_(encoding) {}
 
-// Appends the columns of a survey after a comma each: standard weight,
-// degree and class, or two empty columns and 範囲外.
-void append_survey(std::string& out, const std::optional<SurveyJudgement>& survey,
-                   Encoding encoding) {
-  if (survey) {
-    append_figure(out, survey->standard_weight_shown, 2);
-    append_figure(out, survey->degree_shown, 1, true);
-  } else {
-    out.append(",,");
+  // Adds a comma and a word of the results (UTF-8, at most 40 bytes), which needs no quotes.
+  void word(std::string_view utf8) {
+    bytes_[size_++] = ',';
+    if (encoding_ == Encoding::Utf8) {
+      size_ = static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at()) - bytes_.data());
+    } else {
+      const std::string encoded = from_utf8(utf8, encoding_);
+      size_ =
+          static_cast<std::size_t>(std::copy(encoded.begin(), encoded.end(), at()) - bytes_.data());
+    }
   }
-  append_column(out, survey_class_name(survey), encoding);
+  // Adds a comma and the figure of value / 10^places (places at most 2).
+  void figure(long long value, int places, bool sign = false) {
+    bytes_[size_++] = ',';
+    size_ = static_cast<std::size_t>(write_fixed(at(), value, places, sign) - bytes_.data());
+  }
+  // Adds an empty column.
+  void empty() { bytes_[size_++] = ','; }
+  std::string_view text() const { return {bytes_.data(), size_}; }
+
+ private:
+  char* at() { return bytes_.data() + size_; }
+  Encoding encoding_;
+  // Room for nine columns: four words of at most 40 bytes, five figures.
+  std::array<char, 9 + 4 * 40 + 5 * kFixedBytes> bytes_;
+  std::size_t size_ = 0;
+};
+
+// Adds the columns of a survey: standard weight, degree and class, or two
+// empty columns and 範囲外.
+void add_survey(JudgementColumns& columns, const std::optional<SurveyJudgement>& survey) {
+  if (survey) {
+    columns.figure(survey->standard_weight_shown, 2);
+    columns.figure(survey->degree_shown, 1, true);
+  } else {
+    columns.empty();
+    columns.empty();
+  }
+  columns.word(survey_class_name(survey));
 }
 
 // Appends the result columns of a judged child but the error, after a comma each.
 void append_judgement(std::string& out, const ChildJudgement& child, Encoding encoding) {
-  append_column(out, table_class_name(child.table_1997), encoding);
+  JudgementColumns columns(encoding);
+  columns.word(table_class_name(child.table_1997));
   if (child.table_1997.standard_weight) {
-    append_figure(out, round_scaled(*child.table_1997.standard_weight, 1), 1);
+    columns.figure(round_scaled(*child.table_1997.standard_weight, 1), 1);
   } else {
-    out.push_back(',');
+    columns.empty();
   }
-  append_survey(out, child.survey_2000, encoding);
-  append_survey(out, child.survey_2023, encoding);
-  append_column(out, child.see_doctor ? "要" : "", encoding);
+  add_survey(columns, child.survey_2000);
+  add_survey(columns, child.survey_2023);
+  columns.word(child.see_doctor ? "要" : "");
+  out.append(columns.text());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "batch/child_judgement.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 
 namespace yoji::batch {
@@ -49,39 +48,32 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 }
 
 std::string format_fixed(long long value, int places, bool sign) {
-  std::string out;
-  append_fixed(out, value, places, sign);
-  return out;
+  char figure[kFixedBytes];
+  return std::string(figure, write_fixed(figure, value, places, sign));
 }
 
-void append_fixed(std::string& out, long long value, int places, bool sign) {
+char* write_fixed(char* out, long long value, int places, bool sign) {
   const bool negative = value < 0;
-  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                                : static_cast<unsigned long long>(value);
-  char digits[24];
-  const auto count =
-      static_cast<std::size_t>(std::to_chars(digits, std::end(digits), magnitude).ptr - digits);
-  const auto p = static_cast<std::size_t>(places > 0 ? places : 0);
-  char figure[48];  // sign, "0.", up to 20 digits, and the zeros before them
-  char* end = figure;
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                          : static_cast<unsigned long long>(value);
   if (negative) {
-    *end++ = '-';
+    *out++ = '-';
   } else if (sign && magnitude != 0) {
-    *end++ = '+';
+    *out++ = '+';
   }
-  if (p == 0) {
-    end = std::copy_n(digits, count, end);
-  } else if (count <= p) {
-    *end++ = '0';
-    *end++ = '.';
-    end = std::fill_n(end, p - count, '0');
-    end = std::copy_n(digits, count, end);
-  } else {
-    end = std::copy_n(digits, count - p, end);
-    *end++ = '.';
-    end = std::copy_n(digits + count - p, p, end);
-  }
-  out.append(figure, end);
+  // The digits from the last, at least one more than places ("0.05" for 5).
+  const std::ptrdiff_t p = places > 0 ? places : 0;
+  char digits[kFixedBytes];
+  char* const end = std::end(digits);
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 || end - first <= p);
+  out = std::copy(first, end - p, out);
+  if (p == 0) return out;
+  *out++ = '.';
+  return std::copy(end - p, end, out);
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {
