@@ -92,7 +92,8 @@ std::optional<Sex> parse_sex(std::string_view field) {
 }
 
 std::optional<double> parse_measure(std::string_view field, std::string_view unit) {
-  if (is_plain_number(field)) return number_of(field);
+  // A plain number as written is its own normal form.
+  if (const auto value = number_of(field)) return value;
   std::string text = normalise(field);
   if (text.size() >= unit.size() && text.ends_with(unit)) {
     text.resize(text.size() - unit.size());

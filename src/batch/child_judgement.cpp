@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
-#include <algorithm>
 #include <iterator>
 
 namespace yoji::batch {
@@ -61,19 +60,19 @@ char* write_fixed(char* out, long long value, int places, bool sign) {
   } else if (sign && magnitude != 0) {
     *out++ = '+';
   }
-  // The digits from the last, at least one more than places ("0.05" for 5).
-  const std::ptrdiff_t p = places > 0 ? places : 0;
-  char digits[kFixedBytes];
-  char* const end = std::end(digits);
-  char* first = end;
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
+  // At least one digit more than places ("0.05" for 5), written from the last.
+  const int p = places > 0 ? places : 0;
+  int digits = 1;
+  for (unsigned long long rest = magnitude / 10; rest != 0; rest /= 10) ++digits;
+  if (digits <= p) digits = p + 1;
+  char* const end = out + digits + (p > 0 ? 1 : 0);
+  char* at = end;
+  for (int i = 0; i < digits; ++i) {
+    if (i == p && p > 0) *--at = '.';
+    *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0 || end - first <= p);
-  out = std::copy(first, end - p, out);
-  if (p == 0) return out;
-  *out++ = '.';
-  return std::copy(end - p, end, out);
+  }
+  return end;
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {
