@@ -64,18 +64,8 @@ bool is_plain_number(std::string_view text) {
 
 // Returns the number of text: ASCII digits with at most one point.
 std::optional<double> number_of(std::string_view text) {
-  std::size_t digits = 0;
-  std::size_t points = 0;
-  for (const char c : text) {
-    if (is_digit(c)) {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || points > 1) return std::nullopt;
+  // fast_float checks the rest; it would also take a sign, "inf" or "nan".
+  if (text.empty() || !(is_digit(text.front()) || text.front() == '.')) return std::nullopt;
   double value = 0;
   const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value,
                                                    fast_float::chars_format::fixed);

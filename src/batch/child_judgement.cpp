@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
-#include <iterator>
+#include <algorithm>
 
 namespace yoji::batch {
 
@@ -63,12 +63,15 @@ char* write_fixed(char* out, long long value, int places, bool sign) {
   // At least one digit more than places ("0.05" for 5), written from the last.
   const int p = places > 0 ? places : 0;
   int digits = 1;
-  for (unsigned long long rest = magnitude / 10; rest != 0; rest /= 10) ++digits;
-  if (digits <= p) digits = p + 1;
-  char* const end = out + digits + (p > 0 ? 1 : 0);
+  for (unsigned long long limit = 10; digits < 20 && magnitude >= limit; limit *= 10) ++digits;
+  char* const end = out + std::max(digits, p + 1) + (p > 0 ? 1 : 0);
   char* at = end;
-  for (int i = 0; i < digits; ++i) {
-    if (i == p && p > 0) *--at = '.';
+  for (int i = 0; i < p; ++i) {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (p > 0) *--at = '.';
+  while (at != out) {
     *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   }
