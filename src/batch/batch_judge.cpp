@@ -175,6 +175,7 @@ void BatchJudge::on_record(const csv::Record& record) {
   } else {
     out_.append(record.line_end);
   }
+  if (out_.size() >= kOutputBytes) flush();
 }
 
 void BatchJudge::on_header(const csv::Record& record) {

@@ -82,7 +82,7 @@ void Reader::feed(std::string_view bytes) {
         if (comma == std::string_view::npos) break;
         first = comma + 1;
       }
-      emit(line, crlf ? "\r\n" : "\n");
+      emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
       ++line_;
       after_cr_ = false;
       i = next_lf;
