@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_judge.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -34,13 +35,91 @@ std::string header_key(std::string_view field) {
   return key;
 }
 
-// Appends the result columns to out, after a comma each.
-void append_columns(std::string& out, const std::array<std::string, kResultColumns>& columns,
-                    Encoding encoding) {
-  for (const std::string& column : columns) {
-    out.push_back(',');
-    csv::append_field(out, from_utf8(column, encoding));
+// Returns true when text is empty or only blanks and tabs.
+bool is_blank(std::string_view text) {
+  for (const char c : text) {
+    if (c != ' ' && c != '\t') return false;
   }
+  return true;
+}
+
+// Returns true when text needs quotes as a CSV field: it holds , " CR or LF.
+bool needs_quotes(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// Appends a comma and then utf8 as one CSV field in encoding.
+void append_column(std::string& out, std::string_view utf8, Encoding encoding) {
+  out.push_back(',');
+  if (encoding == Encoding::Utf8 && !needs_quotes(utf8)) {
+    out.append(utf8);
+  } else {
+    csv::append_field(out, from_utf8(utf8, encoding));
+  }
+}
+
+// A row's result columns but the error, built on the stack for one append.
+class JudgementColumns {
+ public:
+  explicit JudgementColumns(Encoding encoding) : encoding_(encoding) {}
+
+  // Adds a comma and a word of the results (UTF-8, at most 40 bytes), which needs no quotes.
+  void word(std::string_view utf8) {
+    bytes_[size_++] = ',';
+    if (encoding_ == Encoding::Utf8) {
+      size_ = static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at()) - bytes_.data());
+    } else {
+      const std::string encoded = from_utf8(utf8, encoding_);
+      size_ =
+          static_cast<std::size_t>(std::copy(encoded.begin(), encoded.end(), at()) - bytes_.data());
+    }
+  }
+  // Adds a comma and the figure of value / 10^places (places at most 2).
+  void figure(long long value, int places, bool sign = false) {
+    bytes_[size_++] = ',';
+    size_ = static_cast<std::size_t>(write_fixed(at(), value, places, sign) - bytes_.data());
+  }
+  // Adds an empty column.
+  void empty() { bytes_[size_++] = ','; }
+  std::string_view text() const { return {bytes_.data(), size_}; }
+
+ private:
+  char* at() { return bytes_.data() + size_; }
+  Encoding encoding_;
+  // Room for nine columns: four words of at most 40 bytes, five figures.
+  std::array<char, 9 + 4 * 40 + 5 * kFixedBytes> bytes_;
+  std::size_t size_ = 0;
+};
+
+// Adds the columns of a survey: standard weight, degree and class, or two
+// empty columns and 範囲外.
+void add_survey(JudgementColumns& columns, const std::optional<SurveyJudgement>& survey) {
+  if (survey) {
+    columns.figure(survey->standard_weight_shown, 2);
+    columns.figure(survey->degree_shown, 1, true);
+  } else {
+    columns.empty();
+    columns.empty();
+  }
+  columns.word(survey_class_name(survey));
+}
+
+// Appends the result columns of a judged child but the error, after a comma each.
+void append_judgement(std::string& out, const ChildJudgement& child, Encoding encoding) {
+  JudgementColumns columns(encoding);
+  columns.word(table_class_name(child.table_1997));
+  if (child.table_1997.standard_weight) {
+    columns.figure(round_scaled(*child.table_1997.standard_weight, 1), 1);
+  } else {
+    columns.empty();
+  }
+  add_survey(columns, child.survey_2000);
+  add_survey(columns, child.survey_2023);
+  columns.word(child.see_doctor ? "要" : "");
+  out.append(columns.text());
 }
 
 }  // namespace
@@ -98,6 +177,7 @@ void BatchJudge::on_record(const csv::Record& record) {
   } else {
     out_.append(record.line_end);
   }
+  if (out_.size() >= kOutputBytes) flush();
 }
 
 void BatchJudge::on_header(const csv::Record& record) {
@@ -136,28 +216,34 @@ void BatchJudge::on_header(const csv::Record& record) {
 }
 
 void BatchJudge::on_row(const csv::Record& record) {
+  const Encoding encoding = *encoding_;
   out_.append(record.raw);
-  std::array<std::string, kResultColumns> columns;
   bool blank = true;
   for (const std::string& field : record.fields) blank = blank && field.empty();
   if (blank) {  // a blank line or a row of empty cells: no child
-    if (!record.raw.empty()) append_columns(out_, columns, *encoding_);
+    if (!record.raw.empty()) out_.append(kResultColumns, ',');
     out_.append(record.line_end);
     return;
   }
   ++rows_;
-  // The field of a column in UTF-8, "" when it is missing or blank.
-  auto field = [&](const std::optional<std::size_t>& column) {
-    if (!column || *column >= record.fields.size()) return std::string();
-    std::string text = to_utf8(record.fields[*column], *encoding_);
-    if (text.find_first_not_of(" \t") == std::string::npos) text.clear();
-    return text;
+  // The field of a column in UTF-8 (converted into converted when it is not
+  // UTF-8 as it stands), "" when it is missing or blank.
+  auto field = [&](const std::optional<std::size_t>& column,
+                   std::string& converted) -> std::string_view {
+    if (!column || *column >= record.fields.size()) return {};
+    std::string_view text = record.fields[*column];
+    if (encoding != Encoding::Utf8 || !is_utf8(text)) {
+      converted = to_utf8(text, encoding);
+      text = converted;
+    }
+    return is_blank(text) ? std::string_view() : text;
   };
   std::vector<std::string_view> errors;
-  const std::string sex_text = field(sex_);
-  const std::string height_text = field(height_);
-  const std::string weight_text = field(weight_);
-  const std::string age_text = field(age_);
+  std::string converted[4];
+  const std::string_view sex_text = field(sex_, converted[0]);
+  const std::string_view height_text = field(height_, converted[1]);
+  const std::string_view weight_text = field(weight_, converted[2]);
+  const std::string_view age_text = field(age_, converted[3]);
   const std::optional<Sex> sex = parse_sex(sex_text);
   const std::optional<double> height = parse_measure(height_text, "cm");
   const double weight = parse_measure(weight_text, "kg").value_or(-1.0);
@@ -175,32 +261,22 @@ void BatchJudge::on_row(const csv::Record& record) {
   if (age && (*age < 1 || *age > 5)) errors.push_back("年齢が1～5歳の範囲外です");
   const bool judged = sex && height && weight >= 2.0 && weight <= 35.0;
   if (judged) {
-    const Sex child_sex = *sex;
-    const double child_height = *height;
-    const double child_weight = weight;
-    const ChildJudgement child = judge_child(child_sex, child_height, child_weight);
-    columns = {std::string(table_class_name(child.table_1997)),
-               table_standard_weight(child.table_1997),
-               survey_standard_weight(child.survey_2000),
-               survey_degree(child.survey_2000),
-               std::string(survey_class_name(child.survey_2000)),
-               survey_standard_weight(child.survey_2023),
-               survey_degree(child.survey_2023),
-               std::string(survey_class_name(child.survey_2023)),
-               child.see_doctor ? "要" : "",
-               ""};
-    if (callbacks_.judged) callbacks_.judged(child_sex, child_height, child_weight);
+    append_judgement(out_, judge_child(*sex, *height, weight), encoding);
+    if (callbacks_.judged) callbacks_.judged(*sex, *height, weight);
+  } else {
+    out_.append(kResultColumns - 1, ',');
   }
+  std::string message;
   for (std::size_t i = 0; i < errors.size(); ++i) {
-    if (i > 0) columns[kResultColumns - 1] += "、";
-    columns[kResultColumns - 1] += errors[i];
+    if (i > 0) message += "、";
+    message += errors[i];
   }
+  append_column(out_, message, encoding);
+  out_.append(record.line_end);
   if (!errors.empty()) {
     ++error_rows_;
-    if (callbacks_.row_error) callbacks_.row_error(record.line, columns[kResultColumns - 1]);
+    if (callbacks_.row_error) callbacks_.row_error(record.line, message);
   }
-  append_columns(out_, columns, *encoding_);
-  out_.append(record.line_end);
 }
 
 std::string summary_line(std::size_t rows, std::size_t error_rows) {

@@ -18,6 +18,8 @@ namespace yoji::batch {
 
 // How far into the input the encoding is decided, unless it is given.
 inline constexpr std::size_t kDetectionBytes = 64 * 1024;
+// How much output is held before it is written, at most (and a row more).
+inline constexpr std::size_t kOutputBytes = 32 * 1024;
 
 struct BatchCallbacks {
   std::function<void(std::string_view bytes)> output;

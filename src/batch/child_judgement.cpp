@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
+#include <algorithm>
+
 namespace yoji::batch {
 
 namespace {
@@ -45,18 +47,35 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 }
 
 std::string format_fixed(long long value, int places, bool sign) {
+  char figure[kFixedBytes];
+  return std::string(figure, write_fixed(figure, value, places, sign));
+}
+
+char* write_fixed(char* out, long long value, int places, bool sign) {
   const bool negative = value < 0;
   unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                           : static_cast<unsigned long long>(value);
-  std::string digits = std::to_string(magnitude);
-  if (places > 0) {
-    const auto p = static_cast<std::size_t>(places);
-    if (digits.size() <= p) digits.insert(0, p + 1 - digits.size(), '0');
-    digits.insert(digits.size() - p, 1, '.');
+  if (negative) {
+    *out++ = '-';
+  } else if (sign && magnitude != 0) {
+    *out++ = '+';
   }
-  if (negative) return "-" + digits;
-  if (sign && magnitude != 0) return "+" + digits;
-  return digits;
+  // At least one digit more than places ("0.05" for 5), written from the last.
+  const int p = places > 0 ? places : 0;
+  int digits = 1;
+  for (unsigned long long limit = 10; digits < 20 && magnitude >= limit; limit *= 10) ++digits;
+  char* const end = out + std::max(digits, p + 1) + (p > 0 ? 1 : 0);
+  char* at = end;
+  for (int i = 0; i < p; ++i) {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (p > 0) *--at = '.';
+  while (at != out) {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  return end;
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {

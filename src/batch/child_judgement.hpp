@@ -3,6 +3,7 @@
 // batch, the one-child report and the web page's card show for it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,14 @@ std::string_view survey_class_name(const std::optional<SurveyJudgement>& judgeme
 
 // Returns a fixed-point figure of value / 10^places ("12.95", "-0.1"); with
 // sign, a "+" before a positive figure (never "-0.0": zero has no sign).
+// Assumes places is at most 20.
 std::string format_fixed(long long value, int places, bool sign = false);
+
+// The most bytes write_fixed writes.
+inline constexpr std::size_t kFixedBytes = 44;
+
+// Writes format_fixed(value, places, sign) at out (room for kFixedBytes); returns its end.
+char* write_fixed(char* out, long long value, int places, bool sign = false);
 
 // Returns the 1997 standard weight with one decimal, "" when out of range.
 std::string table_standard_weight(const TableJudgement& judgement);

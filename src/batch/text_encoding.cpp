@@ -33,6 +33,10 @@ void for_each_code_point(std::string_view utf8, F f) {
 }  // namespace
 
 bool is_utf8(std::string_view bytes, bool allow_cut_end) {
+  // ASCII bytes are UTF-8, and the decoder holds nothing after them.
+  std::size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<std::uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+  bytes.remove_prefix(ascii);
   sjis::Utf8Decoder decoder;
   for (const char byte : bytes) {
     if (decoder.feed(static_cast<std::uint8_t>(byte)).malformed != 0) return false;

@@ -8,6 +8,29 @@
 
 namespace yoji::csv {
 
+namespace {
+
+// Returns the index of the first byte from bytes[from] on that is stop, CR or
+// LF, or the size of bytes: the end of a run of bytes that only go into the
+// field, and leave the state and the line count as they are.
+std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
+  std::size_t i = from;
+  while (i < bytes.size() && bytes[i] != stop && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+  return i;
+}
+
+// Returns true when bytes[from, lf) is a plain line: not blank, and holding
+// no quote and no CR but one just before the LF at lf, which ends it.
+bool is_plain_line(std::string_view bytes, std::size_t from, std::size_t lf) {
+  const std::size_t end = lf > from && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+  const std::string_view line = bytes.substr(from, end - from);
+  // The CR first: it stops at the end of a line ended by a lone CR.
+  return !line.empty() && line.find('\r') == std::string_view::npos &&
+         line.find('"') == std::string_view::npos;
+}
+
+}  // namespace
+
 Reader::Reader(Callback on_record) : on_record_(std::move(on_record)) {}
 
 void Reader::save_field() {
@@ -44,7 +67,28 @@ void Reader::feed(std::string_view bytes) {
       state_ = State::kAfterCarriageReturn;
     }
   };
+  std::size_t next_lf = bytes.find('\n');  // the first LF from i on, or npos
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (next_lf != std::string_view::npos && next_lf < i) next_lf = bytes.find('\n', i);
+    if (state_ == State::kStartRecord && next_lf != std::string_view::npos &&
+        is_plain_line(bytes, i, next_lf)) {
+      // A whole plain line at once: its fields lie between its commas.
+      const bool crlf = bytes[next_lf - 1] == '\r';
+      const std::string_view line = bytes.substr(i, next_lf - i - (crlf ? 1 : 0));
+      record_.line = line_;
+      for (std::size_t first = 0;;) {
+        const std::size_t comma = line.find(',', first);
+        record_.fields.emplace_back(line.substr(first, comma - first));
+        if (comma == std::string_view::npos) break;
+        first = comma + 1;
+      }
+      emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+      ++line_;
+      after_cr_ = false;
+      i = next_lf;
+      start = i + 1;
+      continue;
+    }
     const char c = bytes[i];
     const bool is_line_end = c == '\n' || c == '\r';
     switch (state_) {
@@ -86,14 +130,20 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          field_.push_back(c);
+          const std::size_t end = run_end(bytes, i, ',');
+          field_.append(bytes.substr(i, end - i));
+          i = end - 1;
         }
         break;
       case State::kInQuotedField:
         if (c == '"') {
           state_ = State::kQuoteInQuoted;
-        } else {
+        } else if (is_line_end) {
           field_.push_back(c);
+        } else {
+          const std::size_t end = run_end(bytes, i, '"');
+          field_.append(bytes.substr(i, end - i));
+          i = end - 1;
         }
         break;
       case State::kQuoteInQuoted:
