@@ -3,9 +3,9 @@
 #
 # Layout (under the prefix):
 #   bin/sjis-term                      the Shift-JIS bridge
-#   bin/yoji-hantei -> sjis-term       the command users run: under this name
-#                                      sjis-term runs the program below, and
-#                                      runs it directly on a Shift-JIS terminal
+#   bin/yoji-hantei                    the command users run: the bridge with
+#                                      a main of its own that runs the program
+#                                      below, directly on a Shift-JIS terminal
 #   libexec/yoji-hantei/yoji-hantei    the program itself
 #   bin/yoji-judge                     one child or a class list by three standards
 #   share/man/man1/{yoji-hantei,sjis-term,yoji-judge}.1.gz
@@ -18,10 +18,9 @@ include(GNUInstallDirs)
 if(TARGET sjis-term)
   install(TARGETS yoji-hantei RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/yoji-hantei)
   install(TARGETS sjis-term RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # A relative link, made in the build tree and installed as a link.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-  file(CREATE_LINK sjis-term ${CMAKE_BINARY_DIR}/packaging/yoji-hantei SYMBOLIC)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/yoji-hantei DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The command users run: the bridge's own main for the program beside it.
+  install(PROGRAMS $<TARGET_FILE:yoji-hantei-command> DESTINATION ${CMAKE_INSTALL_BINDIR}
+    RENAME yoji-hantei)
 elseif(TARGET yoji-hantei)
   install(TARGETS yoji-hantei RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -132,7 +131,7 @@ set(CPACK_YOJI_STRIP ${CMAKE_STRIP})
 set(CPACK_YOJI_GZIP ${YOJI_GZIP})
 set(CPACK_YOJI_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.Debian)
 set(CPACK_YOJI_DOCDIR ${CMAKE_INSTALL_DOCDIR})
-set(CPACK_YOJI_BINARIES ${CMAKE_INSTALL_BINDIR}/sjis-term
+set(CPACK_YOJI_BINARIES ${CMAKE_INSTALL_BINDIR}/sjis-term ${CMAKE_INSTALL_BINDIR}/yoji-hantei
   ${CMAKE_INSTALL_LIBEXECDIR}/yoji-hantei/yoji-hantei ${CMAKE_INSTALL_BINDIR}/yoji-judge)
 include(CPack)
 

@@ -31,7 +31,7 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, TheCommandRunsTheProgramThroughTheBridge) {
-  EXPECT_TRUE(fs::is_symlink(prefix_ / "bin/yoji-hantei"));
+  EXPECT_TRUE(fs::is_regular_file(prefix_ / "bin/yoji-hantei"));
   EXPECT_TRUE(fs::exists(prefix_ / "libexec/yoji-hantei/yoji-hantei"));
   for (const char* page : {"yoji-hantei.1", "sjis-term.1"}) {
     const fs::path dir = prefix_ / "share/man/man1";
