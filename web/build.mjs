@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Builds the one-file page: page.html with xterm.js, its style sheet, the
-// program (emscripten's yoji-hantei.js, the module inside) and page.js
-// inlined, and a Content-Security-Policy that lets only that one script run
-// and forbids every connection.
+// program (emscripten's yoji-hantei.js, the module inside) and the page's
+// scripts (output.js, layout.js, page.js) inlined, and a
+// Content-Security-Policy that lets only that one script run and forbids
+// every connection.
 //
 //   node web/build.mjs build-web/yoji-hantei.js build-web/yoji-hantei.html
 import { createHash } from 'node:crypto';
@@ -22,7 +23,18 @@ if (process.argv.length !== 4) {
 const [moduleFile, pageFile] = process.argv.slice(2);
 
 const xtermDir = dirname(dirname(require.resolve('@xterm/xterm')));
-const xterm = read(join(xtermDir, 'lib', 'xterm.js'));
+// The ES-module build (smaller than the UMD one), its one export made the
+// value of a function around it, so that it runs in the page's one classic script.
+const xtermModule = read(join(xtermDir, 'lib', 'xterm.mjs')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
+const exported = /export\s*\{\s*([\w$]+)\s+as\s+Terminal\s*\};?\s*$/.exec(xtermModule);
+if (!exported) throw new Error('xterm.mjs does not end in its export of Terminal');
+const xterm = [
+  'var Terminal = (function () {',
+  "  'use strict';",
+  xtermModule.slice(0, exported.index),
+  `  return ${exported[1]};`,
+  '})();',
+].join('\n');
 const xtermLicence = read(join(xtermDir, 'LICENSE'));
 const xtermVersion = JSON.parse(read(join(xtermDir, 'package.json'))).version;
 
@@ -41,7 +53,7 @@ const script = [
   xterm,
   '/* yoji-hantei, compiled to WebAssembly */',
   program,
-  read(join(here, 'page.js')),
+  ...['output.js', 'layout.js', 'page.js'].map((name) => read(join(here, name))),
 ].join('\n');
 const style = [read(join(xtermDir, 'css', 'xterm.css')), read(join(here, 'page.css'))].join('\n');
 
