@@ -38,12 +38,22 @@ const xterm = [
 const xtermLicence = read(join(xtermDir, 'LICENSE'));
 const xtermVersion = JSON.parse(read(join(xtermDir, 'package.json'))).version;
 
-// The program's module decodes its embedded WebAssembly itself when there is
-// no fetch in its scope; with one, it would first try to fetch it.
+// The program's WebAssembly, taken out of its module as base64 (yojiWasm),
+// so that the page compiles it before the terminal starts and hands it to
+// the module (instantiateWasm). The module keeps no fetch in its scope.
+const DATA_URI = 'data:application/octet-stream;base64,';
+const moduleText = read(moduleFile);
+const WASM_MAGIC = 'AGFzbQ'; // "\0asm", in base64
+const wasmAt = moduleText.indexOf(DATA_URI + WASM_MAGIC) + DATA_URI.length;
+const wasmEnd = moduleText.indexOf('"', wasmAt);
+if (wasmAt < DATA_URI.length || moduleText.indexOf(DATA_URI + WASM_MAGIC, wasmEnd) >= 0) {
+  throw new Error(`${moduleFile} has not one embedded module`);
+}
 const program = [
+  `var yojiWasm = "${moduleText.slice(wasmAt, wasmEnd)}";`,
   'var createYoji = (function () {',
   '  var fetch;',
-  read(moduleFile),
+  moduleText.slice(0, wasmAt) + moduleText.slice(wasmEnd),
   '  return createYoji;',
   '})();',
 ].join('\n');

@@ -29,10 +29,15 @@ var YojiLayout = (function () {
     var root = document.documentElement;
     var width = root.clientWidth;
     var height = root.clientHeight;
-    // The terminal's own size: transforms leave offsetWidth alone.
-    var nw = this.box.offsetWidth;
-    var nh = this.box.offsetHeight;
+    // The terminal's own size (transforms leave offsetWidth alone), set on
+    // its box: a box that takes its width from its content would be laid out
+    // anew at every glyph the terminal measures.
+    var inner = this.box.querySelector('.xterm-screen') || this.box;
+    var nw = inner.offsetWidth;
+    var nh = inner.offsetHeight;
     if (!nw || !nh) return;
+    this.box.style.width = nw + 'px';
+    this.box.style.height = nh + 'px';
     this.hint.hidden = false;
     var hintHeight = this.hint.offsetHeight + 4;
     var top = this.stage.getBoundingClientRect().top + window.scrollY;

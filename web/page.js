@@ -7,9 +7,21 @@
   'use strict';
 
   document.getElementById('stage').hidden = false;
-  // The program's WebAssembly compiles while the terminal starts.
+  // The program's WebAssembly (yojiWasm, base64) compiles while the terminal starts.
   var host = {};
-  var firstModule = createYoji({ host: host });
+  var compiled = WebAssembly.compile(decodeBase64(yojiWasm));
+  function makeProgram() {
+    return createYoji({
+      host: host,
+      instantiateWasm: function (imports, received) {
+        compiled.then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) { received(instance, module); });
+        });
+        return {};
+      },
+    });
+  }
+  var firstModule = makeProgram();
 
   // What the keys of the keyboard send, as a terminal sends them: the
   // keypad's keys send the same.
@@ -57,6 +69,14 @@
     }
     queue.set(bytes, tail);
     tail += bytes.length;
+  }
+
+  // Returns the bytes of base64 text.
+  function decodeBase64(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
 
   // Runs f in a task of its own, soon: the page answers in between.
@@ -133,9 +153,10 @@
     head = tail = 0;
     output.clear();
     endedNote.hidden = true;
-    term.reset();
+    // The first run finds the terminal as it was made.
+    if (!firstModule) term.reset();
     term.focus();
-    var module = firstModule || createYoji({ host: host });
+    var module = firstModule || makeProgram();
     firstModule = null;
     module.then(function (program) {
       sliceStart = performance.now();
@@ -210,10 +231,13 @@
     document.getElementById('rotate-hint'));
 
   term.onData(type);
-  // For the figures: when the first screen has been drawn.
+  // For the figures: when the first screen has been drawn (rendered after its bytes were parsed).
   var firstWrite = term.onWriteParsed(function () {
     firstWrite.dispose();
-    performance.mark('yoji-first-screen');
+    var firstRender = term.onRender(function () {
+      firstRender.dispose();
+      performance.mark('yoji-first-screen');
+    });
   });
   term.onBell(function () { bell(1); });
   keypad.addEventListener('click', function (event) {
