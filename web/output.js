@@ -98,10 +98,11 @@ var YojiOutput = (function () {
         ++i;
         continue;
       }
-      var csi = i + 1 < data.length && data[i + 1] === 0x5b ? readCsi(data, i) : null;
+      if (i + 1 >= data.length) break;
+      var csi = data[i + 1] === 0x5b ? readCsi(data, i) : null;
+      if (data[i + 1] === 0x5b && !csi) break; // cut off at the end: it stays, as all after the cut
       if (!csi) {
-        if (i + 1 >= data.length) break;
-        // Not a CSI, or one cut off: a barrier.
+        // Not a CSI: a barrier.
         regionStart = i + 2;
         sgr = new SgrDelta();
         modes = {};
