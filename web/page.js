@@ -7,21 +7,19 @@
   'use strict';
 
   document.getElementById('stage').hidden = false;
-  // The program's WebAssembly (yojiWasm, base64) compiles while the terminal starts.
+  // The program's WebAssembly (yojiWasm, base64), compiled at once (it is
+  // small): the program shows its first screen before the page's first frame.
   var host = {};
-  var compiled = WebAssembly.compile(decodeBase64(yojiWasm));
+  var compiled = new WebAssembly.Module(decodeBase64(yojiWasm));
   function makeProgram() {
     return createYoji({
       host: host,
       instantiateWasm: function (imports, received) {
-        compiled.then(function (module) {
-          return WebAssembly.instantiate(module, imports).then(function (instance) { received(instance, module); });
-        });
+        received(new WebAssembly.Instance(compiled, imports), compiled);
         return {};
       },
     });
   }
-  var firstModule = makeProgram();
 
   // What the keys of the keyboard send, as a terminal sends them: the
   // keypad's keys send the same.
@@ -54,6 +52,7 @@
   var waiting = null;
   var broken = false; // Ctrl-C: input ends for the program
   var running = false;
+  var started = false;
   var sliceStart = 0;
   var encoder = new TextEncoder();
   var output = new YojiOutput.Output(term, function (count) { bell(count); });
@@ -73,6 +72,7 @@
 
   // Returns the bytes of base64 text.
   function decodeBase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
     var binary = atob(text);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
@@ -154,10 +154,10 @@
     output.clear();
     endedNote.hidden = true;
     // The first run finds the terminal as it was made.
-    if (!firstModule) term.reset();
+    if (started) term.reset();
+    started = true;
     term.focus();
-    var module = firstModule || makeProgram();
-    firstModule = null;
+    var module = makeProgram();
     module.then(function (program) {
       sliceStart = performance.now();
       return program.ccall('yoji_run', 'number', ['number'], [1], { async: true });
