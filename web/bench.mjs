@@ -89,6 +89,7 @@ const browser = await launch();
 const firstScreen = [];
 const plainFirstScreen = [];
 const echo = [];
+const echoRendered = [];
 let pasteMs = 0;
 try {
   // Taken in turns, so that both see the machine alike.
@@ -97,28 +98,37 @@ try {
     plainFirstScreen.push(await firstScreenOf(browser, plainUrl));
   }
   // Key to echo: from the key's event in the page to the end of the parsing
-  // of the program's answer by the terminal.
+  // of the program's answer by the terminal, and to its rendering.
   const { page } = await openPage(browser, url);
+  await page.waitForFunction(() => performance.getEntriesByName('yoji-first-screen').length > 0, { timeout: 10000 });
   await page.keyboard.press('2');
   await page.waitForFunction(() => window.yoji.terminal.buffer.active.getLine(13)
     .translateToString(true).includes('性別'), { timeout: 10000 });
   await page.evaluate(() => {
     window.echoes = [];
+    window.rendered = [];
     let typed = 0;
+    let parsed = 0;
     document.addEventListener('keydown', (e) => { typed = e.timeStamp; }, true);
     window.yoji.terminal.onWriteParsed(() => {
       if (typed) window.echoes.push(performance.now() - typed);
+      parsed = typed;
       typed = 0;
+    });
+    window.yoji.terminal.onRender(() => {
+      if (parsed) window.rendered.push(performance.now() - parsed);
+      parsed = 0;
     });
   });
   for (let i = 0; i < runs * 5; ++i) {
     for (const key of ['1', 'Backspace']) {
-      const before = await page.evaluate(() => window.echoes.length);
+      const before = await page.evaluate(() => window.rendered.length);
       await page.keyboard.press(key);
-      await page.waitForFunction((n) => window.echoes.length > n, { timeout: 10000 }, before);
+      await page.waitForFunction((n) => window.rendered.length > n, { timeout: 10000 }, before);
     }
   }
   echo.push(...await page.evaluate(() => window.echoes));
+  echoRendered.push(...await page.evaluate(() => window.rendered));
   await page.close();
 
   // A paste of 1 MB at the menu: from the paste to the last of its keys taken.
@@ -156,4 +166,5 @@ row('Key to its echo', median(echo), native.key_to_echo_ms, 'ms');
 console.log(`== The page against a plain page of the same xterm.js writing the same menu (${runs} runs; medians)`);
 console.log(`${'Figure'.padEnd(34)} ${'page'.padStart(16)}  ${'plain page'.padStart(16)}  ${'ratio'.padStart(7)}`);
 row('Start to the first screen', median(firstScreen), median(plainFirstScreen), 'ms');
+console.log(`${'Key to its rendered echo'.padEnd(34)} ${`${median(echoRendered).toFixed(2)} ms`.padStart(16)}`);
 console.log(`${'A paste of 1 MB at the menu'.padEnd(34)} ${`${pasteMs.toFixed(0)} ms`.padStart(16)}`);

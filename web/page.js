@@ -153,10 +153,13 @@
     head = tail = 0;
     output.clear();
     endedNote.hidden = true;
-    // The first run finds the terminal as it was made.
-    if (started) term.reset();
+    // The first run finds the terminal as it was made, and takes the focus
+    // once its first screen is parsed.
+    if (started) {
+      term.reset();
+      term.focus();
+    }
     started = true;
-    term.focus();
     var module = makeProgram();
     module.then(function (program) {
       sliceStart = performance.now();
@@ -231,9 +234,11 @@
     document.getElementById('rotate-hint'));
 
   term.onData(type);
-  // For the figures: when the first screen has been drawn (rendered after its bytes were parsed).
+  // Once the first screen is parsed: the focus, and, for the figures, a mark
+  // when it has been drawn.
   var firstWrite = term.onWriteParsed(function () {
     firstWrite.dispose();
+    term.focus();
     var firstRender = term.onRender(function () {
       firstRender.dispose();
       performance.mark('yoji-first-screen');
