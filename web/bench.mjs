@@ -49,7 +49,7 @@ async function menuBytes() {
 // made as page.js makes it, and the menu's bytes written to it; returns its path.
 function writePlainPage(dir, menu) {
   const page = readFileSync(pageFile, 'utf8');
-  const script = page.slice(page.indexOf('<script>') + 8, page.lastIndexOf('</script>'));
+  const script = page.slice(page.lastIndexOf('<script>') + 8, page.lastIndexOf('</script>'));
   const xterm = script.slice(0, script.indexOf('/* yoji-hantei, compiled to WebAssembly */'));
   const style = page.slice(page.indexOf('<style>') + 7, page.indexOf('</style>'));
   const options = /new Terminal\((\{[^]*?\n {2}\})\);/.exec(readFileSync(join(here, 'page.js'), 'utf8'))[1];

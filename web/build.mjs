@@ -38,8 +38,9 @@ const xterm = [
 const xtermLicence = read(join(xtermDir, 'LICENSE'));
 const xtermVersion = JSON.parse(read(join(xtermDir, 'package.json'))).version;
 
-// The program's WebAssembly, taken out of its module as base64 (yojiWasm),
-// so that the page compiles it before the terminal starts and hands it to
+// The program's WebAssembly, taken out of its module as base64 into a data
+// block of its own (#yoji-wasm, not a script that runs: the browser reads it
+// faster than a string in the script), which the page compiles and hands to
 // the module (instantiateWasm). The module keeps no fetch in its scope.
 const DATA_URI = 'data:application/octet-stream;base64,';
 const moduleText = read(moduleFile);
@@ -49,8 +50,8 @@ const wasmEnd = moduleText.indexOf('"', wasmAt);
 if (wasmAt < DATA_URI.length || moduleText.indexOf(DATA_URI + WASM_MAGIC, wasmEnd) >= 0) {
   throw new Error(`${moduleFile} has not one embedded module`);
 }
+const wasm = moduleText.slice(wasmAt, wasmEnd);
 const program = [
-  `var yojiWasm = "${moduleText.slice(wasmAt, wasmEnd)}";`,
   'var createYoji = (function () {',
   '  var fetch;',
   moduleText.slice(0, wasmAt) + moduleText.slice(wasmEnd),
@@ -91,6 +92,7 @@ const fill = (template, name, value) => {
 let page = read(join(here, 'page.html'));
 page = fill(page, '@CSP@', csp);
 page = fill(page, '@STYLE@', style);
+page = fill(page, '@WASM@', wasm);
 page = fill(page, '@SCRIPT@', script);
 writeFileSync(pageFile, page);
 process.stdout.write(`${pageFile}: ${Buffer.byteLength(page)} bytes\n`);

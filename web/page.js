@@ -7,10 +7,10 @@
   'use strict';
 
   document.getElementById('stage').hidden = false;
-  // The program's WebAssembly (yojiWasm, base64), compiled at once (it is
-  // small): the program shows its first screen before the page's first frame.
+  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (it
+  // is small): the program shows its first screen before the page's first frame.
   var host = {};
-  var compiled = new WebAssembly.Module(decodeBase64(yojiWasm));
+  var compiled = new WebAssembly.Module(decodeBase64(document.getElementById('yoji-wasm').textContent));
   function makeProgram() {
     return createYoji({
       host: host,
