@@ -41,14 +41,11 @@ var YojiLayout = (function () {
     this.hint.hidden = false;
     var hintHeight = this.hint.offsetHeight + 4;
     var top = this.stage.getBoundingClientRect().top + window.scrollY;
-    // The keypad is narrower beside the terminal (page.css).
-    this.stage.classList.add('beside');
-    var kwBeside = this.keypad.offsetWidth;
-    this.stage.classList.remove('beside');
+    var kw = this.keypad.offsetWidth; // as wide beside the terminal as under it (page.css)
     var kh = this.keypad.offsetHeight;
 
     var scaleFor = function (beside, hintRoom) {
-      var w = width - 2 * PAD - BORDER - (beside ? kwBeside + GAP : 0);
+      var w = width - 2 * PAD - BORDER - (beside ? kw + GAP : 0);
       var h = height - top - PAD - BORDER - hintRoom - (beside ? 0 : kh + GAP);
       if (beside && kh > height - top - PAD) return 0;
       return Math.min(MAX_SCALE, w / nw, h / nh);
