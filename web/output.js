@@ -82,6 +82,8 @@ var YojiOutput = (function () {
   }
 
   var MOVES = 'HfABCDGdJK';
+  // Output longer than this, gathered between two waits of the program, is a flood.
+  var FLOOD_BYTES = 1 << 14;
 
   // Returns data with what its last screen wipes out dropped (see above), and the bells dropped with it.
   function cut(data) {
@@ -183,7 +185,8 @@ var YojiOutput = (function () {
   Output.prototype.flush = function () {
     if (this.length === 0) return;
     var view = this.buffer.subarray(0, this.length);
-    var result = cut(view);
+    // A few screens go as they are: only a flood is worth the scan.
+    var result = this.length > FLOOD_BYTES ? cut(view) : { data: view, bells: 0 };
     var data = result.data === view ? view.slice() : result.data;
     this.length = 0;
     if (this.buffer.length > 1 << 20) this.buffer = new Uint8Array(1 << 16);
