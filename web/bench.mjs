@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The page's figures, each set against the native program on a
-// pseudo-terminal measured in the same run (web/native_pty.py): the size of
-// the page, the time from opening it to the first screen in headless
-// Chromium, and the time from a key to its echo. Figures only: it never
-// fails on a time.
+// The page's figures, each set against a baseline measured in the same run:
+// the size of the page; the time from opening it to the first screen in
+// headless Chromium, against a plain page that loads the same xterm.js build
+// and writes the same menu bytes (and against the native program on a
+// pseudo-terminal, web/native_pty.py); the time from a key to its echo; and
+// how long a paste of 1 MB at the menu takes. Figures only: it never fails
+// on a time.
 //
 //   node web/bench.mjs build-web/yoji-hantei.html build/bin/yoji-hantei [RUNS]
 import { execFileSync } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
+import { loadFactory } from './pipe.mjs';
 import { launch, openPage } from './test/chromium.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -26,42 +30,123 @@ const url = pathToFileURL(pageFile).href;
 
 const native = JSON.parse(execFileSync('python3', [join(here, 'native_pty.py'), program, String(runs)]));
 
+// Returns the bytes the program (yoji-hantei.js beside the page) shows as a terminal before it first waits for a key.
+async function menuBytes() {
+  const createYoji = loadFactory(join(dirname(pageFile), 'yoji-hantei.js'));
+  const written = [];
+  return new Promise((resolve) => {
+    const host = {
+      wait() { resolve(Buffer.concat(written)); }, // never woken: the program stays at its menu
+      take() { return new Uint8Array(0); },
+      discard() {},
+      write(bytes) { written.push(Buffer.from(bytes)); },
+    };
+    createYoji({ host }).then((m) => m.ccall('yoji_run', 'number', ['number'], [1], { async: true }));
+  });
+}
+
+// Writes the plain page: the page's own xterm.js build and style, a terminal
+// made as page.js makes it, and the menu's bytes written to it; returns its path.
+function writePlainPage(dir, menu) {
+  const page = readFileSync(pageFile, 'utf8');
+  const script = page.slice(page.lastIndexOf('<script>') + 8, page.lastIndexOf('</script>'));
+  const xterm = script.slice(0, script.indexOf('/* yoji-hantei, compiled to WebAssembly */'));
+  const style = page.slice(page.indexOf('<style>') + 7, page.indexOf('</style>'));
+  const options = /new Terminal\((\{[^]*?\n {2}\})\);/.exec(readFileSync(join(here, 'page.js'), 'utf8'))[1];
+  const plain = `<!DOCTYPE html>
+<html lang="ja"><head><meta charset="utf-8"><style>${style}</style></head>
+<body><div id="terminal"></div><script>${xterm}
+(function () {
+  var term = new Terminal(${options});
+  term.open(document.getElementById('terminal'));
+  var first = term.onWriteParsed(function () {
+    first.dispose();
+    var render = term.onRender(function () { render.dispose(); performance.mark('yoji-first-screen'); });
+  });
+  term.write(new Uint8Array([${[...menu].join(',')}]));
+})();
+</script></body></html>
+`;
+  const path = join(dir, 'plain.html');
+  writeFileSync(path, plain);
+  return path;
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'yoji-bench-'));
+const plainUrl = pathToFileURL(writePlainPage(dir, await menuBytes())).href;
+
+// Returns the time from the start of the page at url to its first screen.
+async function firstScreenOf(browser, at) {
+  const { page } = await openPage(browser, at);
+  const mark = await page.waitForFunction(
+    () => performance.getEntriesByName('yoji-first-screen')[0]?.startTime, { timeout: 10000 });
+  const time = await mark.jsonValue();
+  await page.close();
+  return time;
+}
+
 const browser = await launch();
 const firstScreen = [];
+const plainFirstScreen = [];
 const echo = [];
+const echoRendered = [];
+let pasteMs = 0;
 try {
+  // Taken in turns, so that both see the machine alike.
   for (let i = 0; i < runs; ++i) {
-    const { page } = await openPage(browser, url);
-    const mark = await page.waitForFunction(
-      () => performance.getEntriesByName('yoji-first-screen')[0]?.startTime, { timeout: 10000 });
-    firstScreen.push(await mark.jsonValue());
-    await page.close();
+    firstScreen.push(await firstScreenOf(browser, url));
+    plainFirstScreen.push(await firstScreenOf(browser, plainUrl));
   }
   // Key to echo: from the key's event in the page to the end of the parsing
-  // of the program's answer by the terminal.
+  // of the program's answer by the terminal, and to its rendering.
   const { page } = await openPage(browser, url);
+  await page.waitForFunction(() => performance.getEntriesByName('yoji-first-screen').length > 0, { timeout: 10000 });
   await page.keyboard.press('2');
   await page.waitForFunction(() => window.yoji.terminal.buffer.active.getLine(13)
     .translateToString(true).includes('性別'), { timeout: 10000 });
   await page.evaluate(() => {
     window.echoes = [];
+    window.rendered = [];
     let typed = 0;
+    let parsed = 0;
     document.addEventListener('keydown', (e) => { typed = e.timeStamp; }, true);
     window.yoji.terminal.onWriteParsed(() => {
       if (typed) window.echoes.push(performance.now() - typed);
+      parsed = typed;
       typed = 0;
+    });
+    window.yoji.terminal.onRender(() => {
+      if (parsed) window.rendered.push(performance.now() - parsed);
+      parsed = 0;
     });
   });
   for (let i = 0; i < runs * 5; ++i) {
     for (const key of ['1', 'Backspace']) {
-      const before = await page.evaluate(() => window.echoes.length);
+      const before = await page.evaluate(() => window.rendered.length);
       await page.keyboard.press(key);
-      await page.waitForFunction((n) => window.echoes.length > n, { timeout: 10000 }, before);
+      await page.waitForFunction((n) => window.rendered.length > n, { timeout: 10000 }, before);
     }
   }
   echo.push(...await page.evaluate(() => window.echoes));
+  echoRendered.push(...await page.evaluate(() => window.rendered));
+  await page.close();
+
+  // A paste of 1 MB at the menu: from the paste to the last of its keys taken.
+  const pasted = await openPage(browser, url);
+  await pasted.page.waitForFunction(() => window.yoji.terminal.buffer.active.getLine(14)
+    .translateToString(true).includes('作業番号'), { timeout: 10000 });
+  pasteMs = await pasted.page.evaluate(() => new Promise((resolve) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', 'x'.repeat(1 << 20));
+    const t0 = performance.now();
+    document.querySelector('.xterm textarea').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    const poll = () => (window.yoji.keysWaiting() === 0 ? resolve(performance.now() - t0) : setTimeout(poll, 20));
+    poll();
+  }));
 } finally {
   await browser.close();
+  rmSync(dir, { recursive: true, force: true });
 }
 
 const pageBytes = statSync(pageFile).size;
@@ -78,3 +163,8 @@ row('Size (page; program file)', pageBytes, programBytes, 'bytes');
 row('Size, gzip -9', gzipped(pageFile), gzipped(program), 'bytes');
 row('Start to the first screen', median(firstScreen), native.first_screen_ms, 'ms');
 row('Key to its echo', median(echo), native.key_to_echo_ms, 'ms');
+console.log(`== The page against a plain page of the same xterm.js writing the same menu (${runs} runs; medians)`);
+console.log(`${'Figure'.padEnd(34)} ${'page'.padStart(16)}  ${'plain page'.padStart(16)}  ${'ratio'.padStart(7)}`);
+row('Start to the first screen', median(firstScreen), median(plainFirstScreen), 'ms');
+console.log(`${'Key to its rendered echo'.padEnd(34)} ${`${median(echoRendered).toFixed(2)} ms`.padStart(16)}`);
+console.log(`${'A paste of 1 MB at the menu'.padEnd(34)} ${`${pasteMs.toFixed(0)} ms`.padStart(16)}`);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Builds the one-file page: page.html with xterm.js, its style sheet, the
-// program (emscripten's yoji-hantei.js, the module inside) and page.js
-// inlined, and a Content-Security-Policy that lets only that one script run
-// and forbids every connection.
+// program (emscripten's yoji-hantei.js, the module inside) and the page's
+// scripts (output.js, layout.js, page.js) inlined, and a
+// Content-Security-Policy that lets only that one script run and forbids
+// every connection.
 //
 //   node web/build.mjs build-web/yoji-hantei.js build-web/yoji-hantei.html
 import { createHash } from 'node:crypto';
@@ -22,16 +23,38 @@ if (process.argv.length !== 4) {
 const [moduleFile, pageFile] = process.argv.slice(2);
 
 const xtermDir = dirname(dirname(require.resolve('@xterm/xterm')));
-const xterm = read(join(xtermDir, 'lib', 'xterm.js'));
+// The ES-module build (smaller than the UMD one), its one export made the
+// value of a function around it, so that it runs in the page's one classic script.
+const xtermModule = read(join(xtermDir, 'lib', 'xterm.mjs')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
+const exported = /export\s*\{\s*([\w$]+)\s+as\s+Terminal\s*\};?\s*$/.exec(xtermModule);
+if (!exported) throw new Error('xterm.mjs does not end in its export of Terminal');
+const xterm = [
+  'var Terminal = (function () {',
+  "  'use strict';",
+  xtermModule.slice(0, exported.index),
+  `  return ${exported[1]};`,
+  '})();',
+].join('\n');
 const xtermLicence = read(join(xtermDir, 'LICENSE'));
 const xtermVersion = JSON.parse(read(join(xtermDir, 'package.json'))).version;
 
-// The program's module decodes its embedded WebAssembly itself when there is
-// no fetch in its scope; with one, it would first try to fetch it.
+// The program's WebAssembly, taken out of its module as base64 into a data
+// block of its own (#yoji-wasm, not a script that runs: the browser reads it
+// faster than a string in the script), which the page compiles and hands to
+// the module (instantiateWasm). The module keeps no fetch in its scope.
+const DATA_URI = 'data:application/octet-stream;base64,';
+const moduleText = read(moduleFile);
+const WASM_MAGIC = 'AGFzbQ'; // "\0asm", in base64
+const wasmAt = moduleText.indexOf(DATA_URI + WASM_MAGIC) + DATA_URI.length;
+const wasmEnd = moduleText.indexOf('"', wasmAt);
+if (wasmAt < DATA_URI.length || moduleText.indexOf(DATA_URI + WASM_MAGIC, wasmEnd) >= 0) {
+  throw new Error(`${moduleFile} has not one embedded module`);
+}
+const wasm = moduleText.slice(wasmAt, wasmEnd);
 const program = [
   'var createYoji = (function () {',
   '  var fetch;',
-  read(moduleFile),
+  moduleText.slice(0, wasmAt) + moduleText.slice(wasmEnd),
   '  return createYoji;',
   '})();',
 ].join('\n');
@@ -41,10 +64,9 @@ const script = [
   xterm,
   '/* yoji-hantei, compiled to WebAssembly */',
   program,
-  // The result card and the class list (before page.js, which tells the card).
-  read(join(here, 'card.js')),
-  read(join(here, 'classlist.js')),
-  read(join(here, 'page.js')),
+  // The result card and the class list before page.js, which tells the card.
+  ...['card.js', 'classlist.js', 'output.js', 'layout.js', 'page.js'].map((name) =>
+    read(join(here, name))),
 ].join('\n');
 const style = [read(join(xtermDir, 'css', 'xterm.css')), read(join(here, 'page.css')),
   read(join(here, 'card.css'))].join('\n');
@@ -73,6 +95,7 @@ const fill = (template, name, value) => {
 let page = read(join(here, 'page.html'));
 page = fill(page, '@CSP@', csp);
 page = fill(page, '@STYLE@', style);
+page = fill(page, '@WASM@', wasm);
 page = fill(page, '@SCRIPT@', script);
 writeFileSync(pageFile, page);
 process.stdout.write(`${pageFile}: ${Buffer.byteLength(page)} bytes\n`);

@@ -30,7 +30,7 @@
         discard: function () {},
         write: function () {},
       };
-      instance = createYoji({ host: inert });
+      instance = window.yojiModule(inert);
     }
     return instance;
   }

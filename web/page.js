@@ -1,13 +1,38 @@
 // SPDX-License-Identifier: MIT
 // The page's own script: the terminal, the keys, the bell, and the program
-// started again after it ends. Terminal (xterm.js) and createYoji (the
-// program, yoji-hantei.js) are defined before it in the same script.
+// started again after it ends. Terminal (xterm.js), createYoji (the
+// program, yoji-hantei.js), YojiOutput (output.js) and YojiLayout
+// (layout.js) are defined before it in the same script.
 (function () {
   'use strict';
+
+  document.getElementById('stage').hidden = false;
+  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (it
+  // is small): the program shows its first screen before the page's first frame.
+  var host = {};
+  var compiled = new WebAssembly.Module(decodeBase64(document.getElementById('yoji-wasm').textContent));
+  // Returns the promise of an instance of the module on host h (the card's
+  // figures use one of their own, card.js).
+  window.yojiModule = function (h) {
+    return createYoji({
+      host: h,
+      instantiateWasm: function (imports, received) {
+        received(new WebAssembly.Instance(compiled, imports), compiled);
+        return {};
+      },
+    });
+  };
+  function makeProgram() {
+    return window.yojiModule(host);
+  }
 
   // What the keys of the keyboard send, as a terminal sends them: the
   // keypad's keys send the same.
   var KEYPAD = { BS: '\x7f', '←': '\x1b[D', Return: '\r' };
+  // How long the program runs at a time while keys wait (a paste), before the page answers again.
+  var SLICE_MS = 25;
+  // Bells closer together than this merge into one tone and one flash.
+  var BELL_MERGE_MS = 100;
 
   var term = new Terminal({
     cols: 80,
@@ -22,43 +47,97 @@
   var screen = document.getElementById('screen');
   var box = document.getElementById('terminal');
   var endedNote = document.getElementById('ended');
+  var keypad = document.getElementById('keypad');
   term.open(box);
 
-  // The program's keyboard: bytes waiting, and the program's wait, if any.
-  var keys = [];
+  // The program's keyboard: bytes waiting (queue[head..tail)), and the program's wait, if any.
+  var queue = new Uint8Array(1024);
+  var head = 0;
+  var tail = 0;
   var waiting = null;
   var broken = false; // Ctrl-C: input ends for the program
   var running = false;
+  var started = false;
+  var sliceStart = 0;
   var encoder = new TextEncoder();
+  var output = new YojiOutput.Output(term, function (count) { bell(count); });
+
+  function push(bytes) {
+    if (tail + bytes.length > queue.length) {
+      var left = queue.subarray(head, tail);
+      var next = tail - head + bytes.length > queue.length ? new Uint8Array(2 * (tail - head + bytes.length)) : queue;
+      next.set(left);
+      queue = next;
+      tail -= head;
+      head = 0;
+    }
+    queue.set(bytes, tail);
+    tail += bytes.length;
+  }
+
+  // Returns the bytes of base64 text.
+  function decodeBase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // Runs f in a task of its own, soon: the page answers in between.
+  var laterQueue = [];
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function () { laterQueue.shift()(); };
+  function later(f) {
+    laterQueue.push(f);
+    channel.port2.postMessage(0);
+  }
+
+  // Resumes the waiting program with result, in a slice of its own.
+  function resume(done, result) {
+    sliceStart = performance.now();
+    done(result);
+  }
 
   function wake(result) {
     if (!waiting) return;
     var w = waiting;
     waiting = null;
     clearTimeout(w.timer);
-    w.done(result);
+    resume(w.done, result);
   }
 
-  var host = {
+  Object.assign(host, {
     wait: function (timeoutMs, done) {
       if (broken) return done(-1);
-      if (keys.length > 0) return done(1);
+      output.flush();
+      if (tail > head) {
+        // Keys wait, but the slice is over: the page's turn first.
+        later(function () { output.whenDrained(function () { resume(done, broken ? -1 : 1); }); });
+        return;
+      }
       waiting = { done: done, timer: 0 };
       if (timeoutMs >= 0) waiting.timer = setTimeout(function () { wake(0); }, timeoutMs);
     },
     take: function (capacity) {
-      return Uint8Array.from(keys.splice(0, capacity));
+      // Nothing once the slice is over: the program waits, and wait yields.
+      if (performance.now() - sliceStart > SLICE_MS) return new Uint8Array(0);
+      var n = Math.min(capacity, tail - head);
+      var bytes = queue.subarray(head, head + n);
+      head += n;
+      if (head === tail) head = tail = 0;
+      return bytes;
     },
     discard: function () {
-      keys.length = 0;
+      head = tail = 0;
     },
     write: function (bytes) {
-      term.write(bytes);
+      output.write(bytes);
     },
     // The result card (card.js): a new run clears it, a judged record shows it.
     entryStarted: function () { window.yojiCard.clear(); },
     judged: function (sex, age, height, weight) { window.yojiCard.show(sex, age, height, weight); },
-  };
+  });
 
   // Hands typed text (UTF-8 after encoding) to the program; Ctrl-C ends it.
   // Once it has ended, any key starts it again.
@@ -72,34 +151,52 @@
       wake(-1);
       return;
     }
-    var bytes = encoder.encode(text);
-    for (var i = 0; i < bytes.length; ++i) keys.push(bytes[i]);
+    push(encoder.encode(text));
     wake(1);
   }
 
   function start() {
     running = true;
     broken = false;
-    keys.length = 0;
+    head = tail = 0;
+    output.clear();
     endedNote.hidden = true;
     window.yojiCard.clear();
-    term.reset();
-    term.focus();
-    createYoji({ host: host }).then(function (program) {
+    // The first run finds the terminal as it was made, and takes the focus
+    // once its first screen is parsed.
+    if (started) {
+      term.reset();
+      term.focus();
+    }
+    started = true;
+    var module = makeProgram();
+    module.then(function (program) {
+      sliceStart = performance.now();
       return program.ccall('yoji_run', 'number', ['number'], [1], { async: true });
     }).then(function () {
+      output.flush();
       running = false;
       endedNote.hidden = false;
+      layout.fit();
     });
   }
 
-  // The bell: a short tone and a brief flash of the screen.
+  // The bell: a short tone and a brief flash of the screen; count bells at once, or close together, make one.
   var audio = null;
   var bells = 0;
-  function ring() {
-    ++bells;
+  var tones = 0;
+  var lastBell = -Infinity;
+  var flashTimer = 0;
+  function bell(count) {
+    bells += count;
+    var now = performance.now();
+    var merged = now - lastBell < BELL_MERGE_MS;
+    lastBell = now;
     screen.classList.add('flash');
-    setTimeout(function () { screen.classList.remove('flash'); }, 120);
+    clearTimeout(flashTimer);
+    flashTimer = setTimeout(function () { screen.classList.remove('flash'); }, 120);
+    if (merged) return;
+    ++tones;
     try {
       if (!audio) audio = new AudioContext();
       var tone = audio.createOscillator();
@@ -115,47 +212,83 @@
     }
   }
 
-  // The screen as wide as the window allows, up to its natural size.
-  var natural = null;
-  function fit() {
-    if (!natural) natural = { width: box.offsetWidth, height: box.offsetHeight };
-    var room = document.documentElement.clientWidth - 20;
-    var scale = Math.min(1, room / natural.width);
-    box.style.transform = 'scale(' + scale + ')';
-    screen.style.width = Math.floor(natural.width * scale) + 'px';
-    screen.style.height = Math.floor(natural.height * scale) + 'px';
+  // The screen reader's live region: what it has not read yet, no longer
+  // than a screen, so that output costs the same however long the session.
+  var LIVE_LIMIT = 80 * 24;
+  var live = box.querySelector('.live-region');
+  if (live) {
+    new MutationObserver(function () {
+      var text = live.textContent;
+      if (text.length > LIVE_LIMIT) live.textContent = text.slice(text.length - LIVE_LIMIT);
+    }).observe(live, { childList: true, characterData: true, subtree: true });
   }
 
+  // Touch screens, where the keypad is the way in: no system keyboard over
+  // it, unless its key asks for one.
+  var input = box.querySelector('textarea');
+  var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  var keyboardKey = keypad.querySelector('[data-key="keyboard"]');
+  function useSystemKeyboard(on) {
+    input.setAttribute('inputmode', on ? 'text' : 'none');
+    keyboardKey.setAttribute('aria-pressed', on ? 'true' : 'false');
+    input.blur();
+    term.focus();
+  }
+  if (coarse && input) {
+    keyboardKey.hidden = false;
+    useSystemKeyboard(false);
+  }
+
+  var layout = new YojiLayout.Layout(document.getElementById('stage'), screen, box, keypad,
+    document.getElementById('rotate-hint'));
+
   term.onData(type);
-  // For the figures: when the first screen has been drawn.
+  // Once the first screen is parsed: the focus, and, for the figures, a mark
+  // when it has been drawn.
   var firstWrite = term.onWriteParsed(function () {
     firstWrite.dispose();
-    performance.mark('yoji-first-screen');
+    term.focus();
+    var firstRender = term.onRender(function () {
+      firstRender.dispose();
+      performance.mark('yoji-first-screen');
+    });
   });
-  term.onBell(ring);
-  document.getElementById('keypad').addEventListener('click', function (event) {
+  term.onBell(function () { bell(1); });
+  keypad.addEventListener('click', function (event) {
     var button = event.target.closest('button');
     if (!button) return;
     var key = button.getAttribute('data-key');
+    if (key === 'keyboard') return useSystemKeyboard(input.getAttribute('inputmode') === 'none');
     type(KEYPAD[key] || key);
   });
   // Keeps the keyboard's focus on the terminal when a key of the keypad is pressed.
-  document.getElementById('keypad').addEventListener('mousedown', function (event) {
+  keypad.addEventListener('mousedown', function (event) {
     event.preventDefault();
   });
   // On a touch screen, a tap on the ended screen starts the program again.
   screen.addEventListener('click', function () {
     if (!running) start();
   });
-  window.addEventListener('resize', fit);
+  // A click anywhere but the card and the file area gives the focus back to
+  // the terminal (a selection of text to copy is left alone).
+  document.addEventListener('click', function (event) {
+    if (event.target.closest && event.target.closest('#card, #classlist')) return;
+    var selection = window.getSelection && window.getSelection();
+    if (selection && !selection.isCollapsed) return;
+    term.focus();
+  });
+  window.addEventListener('resize', function () { layout.fit(); });
 
   // For the tests and the curious: the terminal and whether the program runs.
   window.yoji = {
     terminal: term,
     running: function () { return running; },
     bells: function () { return bells; },
+    tones: function () { return tones; },
+    scale: function () { return layout.scale; },
+    keysWaiting: function () { return tail - head; },
   };
 
-  fit();
+  layout.fit();
   start();
 })();

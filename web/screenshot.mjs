@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Takes the README's screenshot: the page in headless Chromium after a run
 // of the keypad to a result (a child far too heavy, with the call for a
-// medical examination), the screen and the keypad.
+// medical examination): the whole window of a laptop, the heading, the
+// screen, the keypad and the notes.
 //
 //   node web/screenshot.mjs build-web/yoji-hantei.html web/result.png
 import { pathToFileURL } from 'node:url';
@@ -15,8 +16,8 @@ if (process.argv.length !== 4) {
 const [pageFile, out] = process.argv.slice(2);
 const browser = await launch();
 try {
-  const { page } = await openPage(browser, pathToFileURL(pageFile).href);
-  await page.setViewport({ width: 680, height: 900, deviceScaleFactor: 1 });
+  const { page } = await openPage(browser, pathToFileURL(pageFile).href,
+    { width: 1280, height: 800, deviceScaleFactor: 1 });
   const text = () => page.evaluate(() => {
     const b = window.yoji.terminal.buffer.active;
     let t = '';
@@ -44,8 +45,7 @@ try {
   await waitFor('医療機関');
   // The result's bell flashes the screen: the picture is taken after it.
   await page.waitForFunction(() => !document.getElementById('screen').classList.contains('flash'));
-  const main = await page.$('main');
-  await main.screenshot({ path: out });
+  await page.screenshot({ path: out });
   process.stdout.write(`${out}: the result screen\n${await text()}`.replace(/\n+$/, '\n'));
 } finally {
   await browser.close();

@@ -27,16 +27,17 @@ export function launch() {
   return puppeteer.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-// Opens the page offline; returns it with the list of what it asked the
+// Opens the page offline, in a window of 1000x900 or of viewport (puppeteer's
+// setViewport options); returns it with the list of what it asked the
 // network for and the errors it logged.
-export async function openPage(browser, url) {
+export async function openPage(browser, url, viewport = { width: 1000, height: 900 }) {
   const page = await browser.newPage();
   const requests = [];
   const errors = [];
   page.on('request', (r) => requests.push(r.url()));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport({ width: 1000, height: 900 });
+  await page.setViewport(viewport);
   await page.setOfflineMode(true);
   await page.goto(url);
   return { page, requests, errors };
