@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Runs PROGRAM with the keys of KEYS and writes its output as a C array to OUT.
+get_filename_component(dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
 execute_process(COMMAND ${PROGRAM} INPUT_FILE ${KEYS} OUTPUT_FILE ${OUT}.bin
   RESULT_VARIABLE code)
 if(NOT code EQUAL 0)

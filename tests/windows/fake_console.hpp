@@ -60,6 +60,7 @@ class FakeConsole : public ConsoleApi {
   // The state as the program finds it; nullopt modes: not a console.
   ConsoleState state{kNewInputMode, kNewOutputMode, 932, 932};
   bool refuses_virtual_terminal_input = false;
+  bool refuses_virtual_terminal_processing = false;  // a console older than Windows 10 1809
 
   std::deque<InputBatch> input;  // console input; when it runs out, reads fail
   std::string file_input;        // input that is not a console
@@ -84,6 +85,10 @@ class FakeConsole : public ConsoleApi {
   bool set_mode(Stream stream, std::uint32_t value) override {
     if (stream == Stream::Input && refuses_virtual_terminal_input &&
         (value & kVirtualTerminalInput)) {
+      return false;
+    }
+    if (stream == Stream::Output && refuses_virtual_terminal_processing &&
+        (value & kVirtualTerminalProcessing)) {
       return false;
     }
     ++mode_changes;

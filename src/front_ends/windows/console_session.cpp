@@ -2,8 +2,34 @@
 #include "front_ends/windows/console_session.hpp"
 
 #include <cstdlib>
+#include <string_view>
+
+#include "codec/sjis.hpp"
 
 namespace yoji::windows {
+
+namespace {
+
+// Returns the bytes of a UTF-8 text as they are, for a UTF-8 console.
+std::string_view as_bytes(std::u8string_view text) {
+  return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::string_view needs_virtual_terminal_message(std::uint32_t code_page) {
+  if (code_page == kCodePageCp932) {
+    return sj<
+        u8"Windows 10 バージョン 1809 以降が必要です。 / "
+        u8"Windows 10 version 1809 or later is needed.\r\n">;
+  }
+  if (code_page == kCodePageUtf8) {
+    return as_bytes(
+        u8"Windows 10 バージョン 1809 以降が必要です。 / "
+        u8"Windows 10 version 1809 or later is needed.\r\n");
+  }
+  return "Windows 10 version 1809 or later is needed.\r\n";
+}
 
 ConsoleState read_console_state(ConsoleApi& api) {
   ConsoleState state;
@@ -22,7 +48,13 @@ ConsoleSession::ConsoleSession(ConsoleApi& api) : api_(api), saved_(read_console
       api_.set_mode(Stream::Input, mode & ~kVirtualTerminalInput);
     }
   }
-  if (saved_.output_mode) api_.set_mode(Stream::Output, program_output_mode(*saved_.output_mode));
+  if (saved_.output_mode &&
+      !api_.set_mode(Stream::Output, program_output_mode(*saved_.output_mode))) {
+    // An older console would show the screens' control sequences as text.
+    restore();
+    api_.write_bytes(needs_virtual_terminal_message(saved_.output_code_page));
+    end(1);
+  }
 }
 
 void ConsoleSession::restore() {

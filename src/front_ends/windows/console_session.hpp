@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "front_ends/windows/console_api.hpp"
 
@@ -33,10 +34,20 @@ constexpr std::uint32_t program_output_mode(std::uint32_t found) {
   return found | kProcessedOutput | kVirtualTerminalProcessing;
 }
 
+inline constexpr std::uint32_t kCodePageCp932 = 932;
+inline constexpr std::uint32_t kCodePageUtf8 = 65001;
+
+// Returns the message that the console lacks virtual-terminal processing, in
+// the bytes of code_page: Japanese and English in CP932 or UTF-8, English
+// alone in any other.
+std::string_view needs_virtual_terminal_message(std::uint32_t code_page);
+
 class ConsoleSession {
  public:
   // Saves the console's state and sets the program's modes on the streams
-  // that are a console.
+  // that are a console; where the output refuses virtual-terminal
+  // processing, puts the state back, says that Windows 10 version 1809 or
+  // later is needed and ends the process with 1.
   explicit ConsoleSession(ConsoleApi& api);
   ~ConsoleSession() { restore(); }
   ConsoleSession(const ConsoleSession&) = delete;
