@@ -16,6 +16,7 @@
 
 #include "program_harness.hpp"
 #include "shell/program.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace yoji {
 namespace {
@@ -67,17 +68,12 @@ std::vector<Drawn> drawn_texts(std::string_view bytes) {
   return drawn;
 }
 
-// Runs one page on the given keys; returns its output and the next screen.
+// Runs one page on the given keys; returns its output and the keys it left unread.
 template <typename Page>
-std::pair<std::string, Screen> run_page(Page page, std::string keys) {
-  StringSink sink;
-  Console console(sink);
-  StringSource source(std::move(keys));
-  Keyboard keyboard(source, console);
-  Context context{console, keyboard};
-  const Screen next = page(context);
-  console.flush();
-  return {sink.text, next};
+std::pair<std::string, std::string> run_page(Page page, std::string keys) {
+  test::ScriptedKeyboard scripted(std::move(keys));
+  page(scripted.context);
+  return {scripted.output(), std::string(scripted.source.rest())};
 }
 
 std::string repeat(const std::string& pass, int times) {
@@ -89,7 +85,7 @@ std::string repeat(const std::string& pass, int times) {
 TEST(Pages, BodyLinesAreShiftJisTextEndingInOneBlank) {
   struct Case {
     const char* page;
-    Screen (*draw)(Context&);
+    void (*draw)(Context&);
     int body_column;
     std::size_t lines;
   };
@@ -142,8 +138,8 @@ TEST(Pages, OnlyLowerCaseMLeavesAndEveryOtherByteRedrawsSilently) {
     const std::string pass = run_page(page, "m").first;
     for (const Case& c : cases) {
       SCOPED_TRACE(test::escaped(c.keys));
-      const auto [out, next] = run_page(page, c.keys);
-      EXPECT_EQ(next, page == preface_page ? Screen::Menu : Screen::End);
+      const auto [out, unread] = run_page(page, c.keys);
+      EXPECT_EQ(unread, "");
       EXPECT_EQ(out, repeat(pass, c.passes));
       EXPECT_EQ(out.find('\x07'), std::string::npos);
     }

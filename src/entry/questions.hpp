@@ -4,7 +4,7 @@
 
 #include "judgement/entry_record.hpp"
 #include "terminal/console.hpp"
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 

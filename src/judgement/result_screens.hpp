@@ -7,7 +7,7 @@
 #include "judgement/classification.hpp"
 #include "judgement/entry_record.hpp"
 #include "judgement/judgement_observer.hpp"
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 

@@ -8,7 +8,7 @@
 #include "support/string_io.hpp"
 #include "terminal/console.hpp"
 #include "terminal/keyboard.hpp"
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji::test {
 
