@@ -32,7 +32,7 @@
 #include "codec/utf16.hpp"
 #include "console_colors.hpp"
 #include "one_pass.hpp"
-#include "terminal/cursor_report.hpp"
+#include "host_terminal/cursor_report.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "probe.hpp"
 #include "raw_log.hpp"
 #include "relay.hpp"
-#include "terminal/terminal_session.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 namespace sjis_term {
 

@@ -12,7 +12,7 @@
 
 #include "bridge.hpp"
 #include "one_pass.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal_posix/terminal.hpp"
 
 namespace sjis_term {
 

@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "posix_program.hpp"
+#include "front_ends/posix/posix_program.hpp"
 #include "signals.hpp"
-#include "terminal/terminal_session.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "screen_model.hpp"
-#include "terminal/terminal_session.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 namespace sjis_term {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The reading of the terminal's answer to the width probe.
-#include "terminal/cursor_report.hpp"
+#include "host_terminal/cursor_report.hpp"
 
 #include <gtest/gtest.h>
 

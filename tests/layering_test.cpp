@@ -48,9 +48,9 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, path.find('/'));
 }
 
-// Returns true for the files of the judgement core (the judgement folder but its screens).
+// Returns true for the files of the judgement core, its folder.
 bool in_core(const std::string& file) {
-  return folder_of(file) == "judgement" && file.find("result_screens") == std::string::npos;
+  return folder_of(file) == "judgement";
 }
 
 // The folders each folder may include, besides itself.
@@ -58,13 +58,18 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"codec", {}},
     {"csv", {}},
     {"terminal", {"codec"}},
-    {"judgement", {"codec", "terminal"}},
+    {"terminal_posix", {"codec", "terminal"}},
+    {"host_terminal", {"codec"}},
+    {"judgement", {}},
+    {"result_screens", {"codec", "terminal", "judgement"}},
     {"chart", {"judgement"}},
-    {"entry", {"codec", "terminal", "judgement"}},
+    {"entry", {"codec", "terminal", "judgement", "result_screens"}},
     {"pages", {"codec", "terminal"}},
     {"shell", {"codec", "terminal", "judgement", "entry", "pages"}},
     {"batch", {"codec", "csv", "judgement"}},
-    {"front_ends", {"codec", "terminal", "shell", "judgement", "csv", "batch", "chart"}},
+    {"front_ends",
+     {"codec", "terminal", "terminal_posix", "host_terminal", "shell", "judgement", "csv", "batch",
+      "chart"}},
 };
 
 TEST(Layering, EveryIncludePointsDown) {
@@ -80,8 +85,10 @@ TEST(Layering, EveryIncludePointsDown) {
 
 TEST(Layering, TheArrowsHaveNoCycle) {
   // A folder may include only folders that are listed before it.
-  const std::vector<std::string> order = {"codec", "csv",   "terminal", "judgement", "chart",
-                                          "batch", "entry", "pages",    "shell",     "front_ends"};
+  const std::vector<std::string> order = {
+      "codec",          "csv",   "terminal", "terminal_posix", "host_terminal", "judgement",
+      "result_screens", "chart", "batch",    "entry",          "pages",         "shell",
+      "front_ends"};
   for (const auto& [from, targets] : kAllowed) {
     const auto from_at = std::find(order.begin(), order.end(), from);
     for (const std::string& to : targets) {
@@ -108,7 +115,8 @@ const std::set<std::string> kThirdParty = {"fast_float/fast_float.h", "CLI/CLI.h
 TEST(Layering, OnlyTheTerminalLayerAndTheFrontEndsIncludePlatformHeaders) {
   for (const Include& i : all_includes()) {
     const std::string from = folder_of(i.file);
-    if (i.quoted || from == "terminal" || from == "front_ends") continue;
+    if (i.quoted || from == "terminal" || from == "terminal_posix" || from == "front_ends")
+      continue;
     if (kThirdParty.count(i.header) && !in_core(i.file)) continue;
     EXPECT_EQ(i.header.find('.'), std::string::npos) << i.file << " includes <" << i.header << ">";
   }

@@ -2,7 +2,7 @@
 // The result screens. What each one shows, its attributes included, is
 // recorded in tests/screens/result-*.txt and .attr (sessions_test); here the
 // bell, which no screen shows, the keys that leave them, and the widest line.
-#include "judgement/result_screens.hpp"
+#include "result_screens/result_screens.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The terminal layer's session on its own, on a pseudo-terminal: raw mode of
 // either kind, one session at a time, and the saved modes put back.
-#include "terminal/terminal_session.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "codec/sjis.hpp"
 #include "entry/questions.hpp"
-#include "judgement/result_screens.hpp"
+#include "result_screens/result_screens.hpp"
 
 namespace yoji {
 

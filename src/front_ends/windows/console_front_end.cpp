@@ -6,7 +6,7 @@
 
 #include "front_ends/windows/console_output.hpp"
 #include "shell/program.hpp"
-#include "terminal/cursor_report.hpp"
+#include "host_terminal/cursor_report.hpp"
 
 namespace yoji::windows {
 

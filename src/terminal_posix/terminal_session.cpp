@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/terminal_session.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 #include <signal.h>
 #include <unistd.h>

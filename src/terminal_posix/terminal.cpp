@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/terminal.hpp"
+#include "terminal_posix/terminal.hpp"
 
 #include <poll.h>
 #include <signal.h>

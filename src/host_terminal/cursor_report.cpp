@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/cursor_report.hpp"
+#include "host_terminal/cursor_report.hpp"
 
 namespace yoji {
 

@@ -11,7 +11,7 @@
 
 #include "terminal/input_source.hpp"
 #include "terminal/output_sink.hpp"
-#include "terminal/terminal_session.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 namespace yoji {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "judgement/result_screens.hpp"
+#include "result_screens/result_screens.hpp"
 
 #include "codec/sjis.hpp"
 #include "judgement/classification.hpp"
