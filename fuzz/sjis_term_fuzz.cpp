@@ -31,8 +31,8 @@
 #include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
 #include "console_colors.hpp"
-#include "one_pass.hpp"
 #include "host_terminal/cursor_report.hpp"
+#include "one_pass.hpp"
 
 namespace {
 
