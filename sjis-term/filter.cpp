@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "one_pass.hpp"
+#include "sjis-term/bridge.hpp"
+#include "sjis-term/one_pass.hpp"
 #include "terminal_posix/terminal.hpp"
 
 namespace sjis_term {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "launcher.hpp"
+#include "sjis-term/launcher.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "front_ends/posix/posix_program.hpp"
-#include "signals.hpp"
+#include "sjis-term/signals.hpp"
 #include "terminal_posix/terminal_session.hpp"
 
 extern char** environ;

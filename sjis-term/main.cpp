@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge.hpp"
-#include "command_line.hpp"
-#include "launcher.hpp"
+#include "sjis-term/bridge.hpp"
+#include "sjis-term/command_line.hpp"
+#include "sjis-term/launcher.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "probe.hpp"
+#include "sjis-term/probe.hpp"
 
 #include "host_terminal/cursor_report.hpp"
 
