@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "codec/sjis.hpp"
-#include "program_harness.hpp"
-#include "pty_harness.hpp"
+#include "support/program_harness.hpp"
+#include "support/pty_harness.hpp"
 
 namespace yoji {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "program_harness.hpp"
+#include "support/program_harness.hpp"
 #include "support/rendered_screen.hpp"
 #include "support/string_io.hpp"
 #include "terminal/keyboard.hpp"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "program_harness.hpp"
 #include "shell/program.hpp"
+#include "support/program_harness.hpp"
 #include "support/scripted_keyboard.hpp"
 
 namespace yoji {

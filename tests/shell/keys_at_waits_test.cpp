@@ -7,8 +7,8 @@
 #include <string>
 
 #include "codec/sjis.hpp"
-#include "program_harness.hpp"
 #include "shell/program.hpp"
+#include "support/program_harness.hpp"
 
 namespace yoji {
 namespace {

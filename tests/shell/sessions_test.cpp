@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "program_harness.hpp"
+#include "support/program_harness.hpp"
 #include "support/rendered_screen.hpp"
 
 namespace yoji {

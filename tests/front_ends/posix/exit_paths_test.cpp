@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codec/sjis.hpp"
-#include "pty_harness.hpp"
+#include "support/pty_harness.hpp"
 
 namespace yoji {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "codec/sjis.hpp"
-#include "pty_harness.hpp"
+#include "support/pty_harness.hpp"
 
 namespace yoji {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "program_harness.hpp"
+#include "support/program_harness.hpp"
 
 namespace yoji {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "program_harness.hpp"
+#include "support/program_harness.hpp"
 
 namespace yoji {
 namespace {

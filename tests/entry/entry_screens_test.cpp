@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-#include "program_harness.hpp"
+#include "support/program_harness.hpp"
 #include "support/rendered_screen.hpp"
 
 namespace yoji {
