@@ -35,14 +35,10 @@ std::size_t bells(const std::string& bytes) {
 }
 
 TEST(EntryRun, SendsTheTwoSequencesThenClearsTheScreen) {
-  StringSink sink;
-  Console console(sink);
-  console.after_entry_sequence();
-  console.startup_sequence();
-  console.clear_screen();
-  console.flush();
+  // Insert mode off, autowrap on, then the screen cleared.
+  const std::string sequences = "\x1b[4l\x1b[?7h\x1b[2J";
   const std::string out = output("2");
-  EXPECT_EQ(out.substr(test::menu_pass().size(), sink.text.size()), sink.text);
+  EXPECT_EQ(out.substr(test::menu_pass().size(), sequences.size()), sequences);
 }
 
 TEST(EntryRun, RingsTheBellOncePerAttemptAndForTheResult) {
@@ -72,7 +68,7 @@ TEST(EntryRun, EverySecondRunIsAFreshRun) {
   const std::string second = run_keys_for("2", "4", "95.5", "14") + "\r";
   const std::string fresh = output(second);
   EXPECT_EQ(output(first + second), output(first) + fresh.substr(test::menu_pass().size()));
-  EXPECT_EQ(first + second, test::session_keys("entry-two-runs"));
+  EXPECT_EQ(test::session_keys("entry-two-runs"), "21\r3\r116.0\r26.7\rab\r22\r4\r95.5\r14\rab\r");
 }
 
 TEST(EntryRun, LongestAnswersStayInsideTheEchoFrame) {

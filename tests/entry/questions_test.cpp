@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/entry_printer.hpp"
 #include "support/rendered_screen.hpp"
-#include "support/string_io.hpp"
-#include "terminal/keyboard.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace yoji {
 namespace {
@@ -26,20 +26,11 @@ struct Asked {
 constexpr Entry kUnanswered{Sex::Girl, -1, -1.0, -1.0};
 
 Asked ask(int n, std::string keys) {
-  StringSink sink;
-  Console console(sink);
-  StringSource source(std::move(keys));
-  Keyboard keyboard(source, console);
-  Context context{console, keyboard};
+  test::ScriptedKeyboard scripted(std::move(keys));
   Asked asked{{}, kUnanswered};
-  ask_question(context, n, asked.entry);
-  console.flush();
-  asked.output = sink.text;
+  ask_question(scripted.context, n, asked.entry);
+  asked.output = scripted.output();
   return asked;
-}
-
-bool same(const Entry& a, const Entry& b) {
-  return a.sex == b.sex && a.age == b.age && a.height == b.height && a.weight == b.weight;
 }
 
 TEST(AskQuestion, StoresTheAcceptedAnswerAndNothingElse) {
@@ -69,7 +60,7 @@ TEST(AskQuestion, StoresTheAcceptedAnswerAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.question) + ": " + c.keys);
-    EXPECT_TRUE(same(ask(c.question, c.keys).entry, c.stored));
+    EXPECT_EQ(ask(c.question, c.keys).entry, c.stored);
   }
 }
 

@@ -7,7 +7,6 @@
 #include "pages/pages.hpp"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "shell/program.hpp"
+#include "support/iconv_oracle.hpp"
 #include "support/program_harness.hpp"
 #include "support/scripted_keyboard.hpp"
 
@@ -23,19 +23,8 @@ namespace {
 
 // Returns the text of CP932 bytes as UTF-8; nullopt when they are not CP932.
 std::optional<std::string> cp932_to_utf8(std::string_view bytes) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in(bytes);
-  std::string out(in.size() * 2 + 4, '\0');
-  char* in_ptr = in.data();
-  char* out_ptr = out.data();
-  std::size_t in_left = in.size();
-  std::size_t out_left = out.size();
-  const std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
-  out.resize(out.size() - out_left);
-  return out;
+  sjis::test::Iconv to_utf8("UTF-8", "CP932");
+  return to_utf8.convert(bytes);
 }
 
 // A text written at a place: ESC [ attribute m, ESC [ row ; column H, text.
@@ -108,19 +97,14 @@ TEST(Pages, BodyLinesAreShiftJisTextEndingInOneBlank) {
 }
 
 TEST(AfterwordPage, SendsAttributeZeroAndItsTwoSequencesRightBeforeThePrompt) {
-  StringSink sink;
-  Console console(sink);
-  console.set_attributes(0);
-  console.before_entry_sequence();
-  console.closing_sequence();
-  console.show_at(37, {22, 10}, std::string_view());
-  console.flush();
+  // Attribute 0, the cursor shown twice, then the prompt's white at row 22, column 10.
+  const std::string before_prompt = "\x1b[0m\x1b[?25h\x1b[?25h\x1b[37m\x1b[22;10H";
   const std::string page = run_page(afterword_page, "m").first;
   const std::vector<Drawn> drawn = drawn_texts(page);
   ASSERT_FALSE(drawn.empty());
-  EXPECT_EQ(
-      page.substr(page.size() - drawn.back().text.size() - sink.text.size(), sink.text.size()),
-      sink.text);
+  EXPECT_EQ(page.substr(page.size() - drawn.back().text.size() - before_prompt.size(),
+                        before_prompt.size()),
+            before_prompt);
 }
 
 // Keys other than "m" redraw the whole page silently; "m" leaves it.

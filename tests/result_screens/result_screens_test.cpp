@@ -13,8 +13,7 @@
 
 #include "support/program_harness.hpp"
 #include "support/rendered_screen.hpp"
-#include "support/string_io.hpp"
-#include "terminal/keyboard.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace yoji {
 namespace {
@@ -28,14 +27,10 @@ struct Shown {
 
 // Runs draw(context) with the keys typed.
 Shown show(std::string keys, const std::function<void(Context&)>& draw) {
-  StringSink sink;
-  Console console(sink);
-  StringSource source(std::move(keys));
-  Keyboard keyboard(source, console);
-  Context context{console, keyboard};
-  draw(context);
-  console.flush();
-  return {sink.text, std::string(source.rest())};
+  test::ScriptedKeyboard scripted(std::move(keys));
+  draw(scripted.context);
+  const std::string output = scripted.output();
+  return {output, std::string(scripted.source.rest())};
 }
 
 // Returns the bytes of the last screen that the keys of a recorded session
