@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,13 @@ TEST(AskQuestion, StoresTheAcceptedAnswerAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.question) + ": " + c.keys);
     EXPECT_EQ(ask(c.question, c.keys).entry, c.stored);
+  }
+}
+
+TEST(AskQuestion, ThereAreFourQuestionsAndNoOther) {
+  for (int n : {0, 5, -1}) {
+    SCOPED_TRACE(n);
+    EXPECT_THROW(ask(n, "1\r"), std::out_of_range);
   }
 }
 
