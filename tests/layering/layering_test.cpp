@@ -57,8 +57,9 @@ std::vector<Target> model_targets() {
     if (t.folder.rfind("src/", 0) == 0 || t.folder == "sjis-term") ours.push_back(t);
   }
   for (Target& t : ours) {
-    for (const auto& [from, to] : links) {
-      if (from == t.name &&
+    for (const auto& link : links) {
+      const std::string& to = link.second;
+      if (link.first == t.name &&
           std::any_of(ours.begin(), ours.end(), [&](const Target& o) { return o.name == to; }))
         t.links.insert(to);
     }
