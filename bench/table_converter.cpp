@@ -25,7 +25,7 @@
 #include "codec/cp932.hpp"
 #include "codec/screen_decoder.hpp"
 #include "codec/utf8.hpp"
-#include "console_colors.hpp"
+#include "sjis-term/console_colors.hpp"
 
 namespace {
 

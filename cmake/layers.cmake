@@ -6,22 +6,31 @@
 # A library sees its own folder and the folders of the libraries it links,
 # and nothing else: its include root holds only a link to its own folder, so
 # an include of a folder that it does not link fails to compile.
+# tests/layering_test.cpp reads these targets and links back from CMake's
+# code model and checks every include against them.
+
+# Gives target an include root that holds only a link named <name> to <dir>,
+# so that its files are included as "<name>/file.hpp"; scope as in
+# target_include_directories.
+function(yoji_include_root target name dir scope)
+  set(root ${PROJECT_BINARY_DIR}/layers/${target})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${dir} ${root}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 function(yoji_layer target folder)
   cmake_parse_arguments(LAYER "" "" "SOURCES;LINKS" ${ARGN})
-  set(root ${PROJECT_BINARY_DIR}/layers/${target})
-  file(MAKE_DIRECTORY ${root})
-  get_filename_component(parent ${root}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  if(NOT EXISTS ${root}/${folder})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
-  endif()
   if(LAYER_SOURCES)
     add_library(${target} STATIC ${LAYER_SOURCES})
-    target_include_directories(${target} PUBLIC ${root})
+    yoji_include_root(${target} ${folder} ${PROJECT_SOURCE_DIR}/src/${folder} PUBLIC)
     target_link_libraries(${target} PUBLIC ${LAYER_LINKS})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${root})
+    yoji_include_root(${target} ${folder} ${PROJECT_SOURCE_DIR}/src/${folder} INTERFACE)
     target_link_libraries(${target} INTERFACE ${LAYER_LINKS})
   endif()
 endfunction()

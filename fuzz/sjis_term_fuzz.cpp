@@ -30,9 +30,9 @@
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
-#include "console_colors.hpp"
-#include "one_pass.hpp"
-#include "terminal/cursor_report.hpp"
+#include "host_terminal/cursor_report.hpp"
+#include "sjis-term/console_colors.hpp"
+#include "sjis-term/one_pass.hpp"
 
 namespace {
 

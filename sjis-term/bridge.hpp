@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
-#include "launcher.hpp"
+#include "sjis-term/command_line.hpp"
+#include "sjis-term/launcher.hpp"
 
 namespace sjis_term {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The bridge's one loop, and what it does for each event.
-#include "bridge_loop.hpp"
+#include "sjis-term/bridge_loop.hpp"
 
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "outer_size.hpp"
-#include "signals.hpp"
+#include "sjis-term/outer_size.hpp"
+#include "sjis-term/signals.hpp"
 
 namespace sjis_term {
 

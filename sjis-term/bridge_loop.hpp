@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
-#include "launcher.hpp"
-#include "probe.hpp"
-#include "raw_log.hpp"
-#include "relay.hpp"
-#include "terminal/terminal_session.hpp"
+#include "sjis-term/command_line.hpp"
+#include "sjis-term/launcher.hpp"
+#include "sjis-term/probe.hpp"
+#include "sjis-term/raw_log.hpp"
+#include "sjis-term/relay.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 namespace sjis_term {
 

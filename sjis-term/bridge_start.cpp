@@ -14,10 +14,10 @@
 #include <cstring>
 #include <new>
 
-#include "bridge.hpp"
-#include "bridge_loop.hpp"
-#include "outer_size.hpp"
-#include "signals.hpp"
+#include "sjis-term/bridge.hpp"
+#include "sjis-term/bridge_loop.hpp"
+#include "sjis-term/outer_size.hpp"
+#include "sjis-term/signals.hpp"
 
 namespace sjis_term {
 

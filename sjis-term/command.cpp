@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "command.hpp"
+#include "sjis-term/command.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge.hpp"
-#include "command_line.hpp"
-#include "launcher.hpp"
+#include "sjis-term/bridge.hpp"
+#include "sjis-term/command_line.hpp"
+#include "sjis-term/launcher.hpp"
 
 namespace {
 

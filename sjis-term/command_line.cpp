@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "command_line.hpp"
+#include "sjis-term/command_line.hpp"
 
 namespace sjis_term {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/screen_decoder.hpp"
-#include "console_colors.hpp"
+#include "sjis-term/console_colors.hpp"
 
 namespace sjis_term {
 

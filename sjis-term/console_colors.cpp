@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console_colors.hpp"
+#include "sjis-term/console_colors.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "one_pass.hpp"
-#include "terminal/terminal.hpp"
+#include "sjis-term/bridge.hpp"
+#include "sjis-term/one_pass.hpp"
+#include "terminal_posix/terminal.hpp"
 
 namespace sjis_term {
 

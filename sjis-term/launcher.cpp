@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "launcher.hpp"
+#include "sjis-term/launcher.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "posix_program.hpp"
-#include "signals.hpp"
-#include "terminal/terminal_session.hpp"
+#include "front_ends/posix/posix_program.hpp"
+#include "sjis-term/signals.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "one_pass.hpp"
+#include "sjis-term/one_pass.hpp"
 
 #include <algorithm>
 

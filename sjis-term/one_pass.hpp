@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "codec/screen_decoder.hpp"
-#include "console_colors.hpp"
+#include "sjis-term/console_colors.hpp"
 
 namespace sjis_term {
 

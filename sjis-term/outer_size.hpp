@@ -5,7 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "relay.hpp"
+#include "sjis-term/relay.hpp"
 
 namespace sjis_term {
 

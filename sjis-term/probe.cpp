@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "probe.hpp"
+#include "sjis-term/probe.hpp"
 
-#include "terminal/cursor_report.hpp"
+#include "host_terminal/cursor_report.hpp"
 
 namespace sjis_term {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "raw_log.hpp"
+#include "sjis-term/raw_log.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "relay.hpp"
+#include "sjis-term/relay.hpp"
 
 #include <algorithm>
 

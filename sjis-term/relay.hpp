@@ -14,8 +14,8 @@
 
 #include "codec/keyboard_encoder.hpp"
 #include "codec/screen_decoder.hpp"
-#include "console_colors.hpp"
-#include "screen_model.hpp"
+#include "sjis-term/console_colors.hpp"
+#include "sjis-term/screen_model.hpp"
 
 namespace sjis_term {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screen_model.hpp"
+#include "sjis-term/screen_model.hpp"
 
 #include <vterm.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "signals.hpp"
+#include "sjis-term/signals.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "screen_model.hpp"
-#include "terminal/terminal_session.hpp"
+#include "sjis-term/screen_model.hpp"
+#include "terminal_posix/terminal_session.hpp"
 
 namespace sjis_term {
 

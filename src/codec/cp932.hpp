@@ -43,7 +43,7 @@ struct CodePair {
 // Every code point from U+0080 on that CP932 holds, with its code, sorted by
 // code point. (Below U+0080 every code point is its own byte.)
 inline constexpr CodePair kEncodeTable[] = {
-#include "cp932_table.inc"
+#include "codec/cp932_table.inc"
 };
 
 inline constexpr std::size_t kLeadBytes = 31 + 29;
@@ -52,7 +52,7 @@ inline constexpr std::size_t kTrailBytes = 63 + 125;
 // The code point of every pair, by lead_index and trail_index; 0 where CP932
 // defines none.
 inline constexpr std::uint16_t kDecodeTable[kLeadBytes][kTrailBytes] = {
-#include "cp932_decode.inc"
+#include "codec/cp932_decode.inc"
 };
 
 // Returns the row of lead byte b in kDecodeTable; assumes is_lead_byte(b).

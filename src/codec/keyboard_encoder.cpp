@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "keyboard_encoder.hpp"
+#include "codec/keyboard_encoder.hpp"
 
 #include <cstdint>
 
-#include "cp932.hpp"
+#include "codec/cp932.hpp"
 
 namespace yoji::sjis {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "utf8.hpp"
+#include "codec/utf8.hpp"
 
 namespace yoji::sjis {
 

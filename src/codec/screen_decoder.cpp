@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "screen_decoder.hpp"
+#include "codec/screen_decoder.hpp"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "cp932.hpp"
-#include "utf8.hpp"
+#include "codec/cp932.hpp"
+#include "codec/utf8.hpp"
 
 namespace yoji::sjis {
 

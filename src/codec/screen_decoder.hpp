@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "sjis_splitter.hpp"
+#include "codec/sjis_splitter.hpp"
 
 namespace yoji::sjis {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "cp932.hpp"
-#include "utf8.hpp"
+#include "codec/cp932.hpp"
+#include "codec/utf8.hpp"
 
 namespace yoji::sjis {
 

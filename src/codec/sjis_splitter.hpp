@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cp932.hpp"
+#include "codec/cp932.hpp"
 
 namespace yoji::sjis {
 

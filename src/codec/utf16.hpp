@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cp932.hpp"
-#include "utf8.hpp"
+#include "codec/cp932.hpp"
+#include "codec/utf8.hpp"
 
 namespace yoji::sjis {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "terminal/console.hpp"
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 

@@ -7,7 +7,7 @@
 
 #include "codec/sjis.hpp"
 #include "entry/questions.hpp"
-#include "judgement/result_screens.hpp"
+#include "result_screens/result_screens.hpp"
 
 namespace yoji {
 
@@ -108,7 +108,7 @@ static_assert(sj<u8"[身長">.size() + 6 + 2 + kEchoSeparator.size() + sj<u8"体
 
 }  // namespace
 
-Screen entry_run(Context& context, JudgementObserver* observer) {
+void entry_run(Context& context, JudgementObserver* observer) {
   if (observer) observer->entry_started();
   Console& console = context.console;
   console.after_entry_sequence();
@@ -122,7 +122,6 @@ Screen entry_run(Context& context, JudgementObserver* observer) {
   announce_judgement(context);
   show_entry_echo(context, entry);
   judge_entry(context, entry, observer);
-  return Screen::Menu;
 }
 
 void draw_banner(Console& console) {

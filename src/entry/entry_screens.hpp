@@ -7,13 +7,13 @@
 #include "judgement/entry_record.hpp"
 #include "judgement/judgement_observer.hpp"
 #include "terminal/console.hpp"
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 
 // Runs one entry and judgement, from the questions to the result screen,
-// telling the observer (if any); returns the screen that follows it, the main menu.
-Screen entry_run(Context& context, JudgementObserver* observer = nullptr);
+// telling the observer (if any); returns when the result screen is left.
+void entry_run(Context& context, JudgementObserver* observer = nullptr);
 
 // Draws the white star frame and the nine banner lines; clears nothing.
 void draw_banner(Console& console);

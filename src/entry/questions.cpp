@@ -2,8 +2,12 @@
 #include "entry/questions.hpp"
 
 #include <array>
+#include <cstddef>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "codec/sjis.hpp"
 #include "entry/entry_fields.hpp"
@@ -51,24 +55,35 @@ constexpr ScreenLine kWeightLines[] = {
     {0, {17, 28}, kWeightPrompt},
 };
 
-// One question: its lines, the field that takes its answer and where the
-// answer goes in the record.
-struct Question {
+// A question whose answer is a whole number in [minimum, maximum]: its lines,
+// the field that takes the answer and where the answer goes in the record.
+struct IntegerQuestion {
+  std::span<const ScreenLine> lines;
+  Position field;
+  int width;
+  long long minimum;
+  long long maximum;
+  void (*store)(Entry& entry, long long answer);
+};
+
+// A question whose answer is a decimal number in [minimum, maximum].
+struct DecimalQuestion {
   std::span<const ScreenLine> lines;
   Position field;
   int width;
   double minimum;
   double maximum;
-  bool decimal;  // ask_decimal; else ask_integer
   void (*store)(Entry& entry, double answer);
 };
 
+using Question = std::variant<IntegerQuestion, DecimalQuestion>;
+
 // Where each answer goes in the record.
-void store_sex(Entry& entry, double answer) {
+void store_sex(Entry& entry, long long answer) {
   entry.sex = answer == 1 ? Sex::Boy : Sex::Girl;
 }
-void store_age(Entry& entry, double answer) {
-  entry.age = static_cast<long long>(answer);
+void store_age(Entry& entry, long long answer) {
+  entry.age = answer;
 }
 void store_height(Entry& entry, double answer) {
   entry.height = answer;
@@ -77,27 +92,27 @@ void store_weight(Entry& entry, double answer) {
   entry.weight = answer;
 }
 
-constexpr Question kQuestions[] = {
-    {kSexLines, {19, 48}, 1, 1, 2, false, store_sex},
-    {kAgeLines, {17, 50}, 1, 1, 5, false, store_age},
-    {kHeightLines, {19, 48}, 5, 70.1, 117.5, true, store_height},
-    {kWeightLines, {17, 50}, 4, 2.0, 35.0, true, store_weight},
+constexpr std::array<Question, 4> kQuestions = {
+    IntegerQuestion{kSexLines, {19, 48}, 1, 1, 2, store_sex},
+    IntegerQuestion{kAgeLines, {17, 50}, 1, 1, 5, store_age},
+    DecimalQuestion{kHeightLines, {19, 48}, 5, 70.1, 117.5, store_height},
+    DecimalQuestion{kWeightLines, {17, 50}, 4, 2.0, 35.0, store_weight},
 };
 
-// Returns the answer typed into the question's field, in its range.
-double ask_field(Context& context, const Question& question) {
-  if (question.decimal) {
-    return ask_decimal(context, question.field, question.width, question.minimum, question.maximum);
-  }
-  return static_cast<double>(ask_integer(context, question.field, question.width,
-                                         static_cast<long long>(question.minimum),
-                                         static_cast<long long>(question.maximum)));
-}
-
-// Draws the question, asks its field and stores the answer in entry.
-void ask(Context& context, const Question& question, Entry& entry) {
+// Draws the question, asks its field until an answer in its range is typed
+// and stores the answer in entry.
+void ask(Context& context, const IntegerQuestion& question, Entry& entry) {
   context.console.show_lines(question.lines);
-  question.store(entry, ask_field(context, question));
+  question.store(entry, ask_integer(context, question.field, question.width, question.minimum,
+                                    question.maximum));
+}
+void ask(Context& context, const DecimalQuestion& question, Entry& entry) {
+  context.console.show_lines(question.lines);
+  question.store(entry, ask_decimal(context, question.field, question.width, question.minimum,
+                                    question.maximum));
+}
+void ask(Context& context, const Question& question, Entry& entry) {
+  std::visit([&](const auto& typed) { ask(context, typed, entry); }, question);
 }
 
 }  // namespace
@@ -107,7 +122,10 @@ Symbol display_name(Sex sex) {
 }
 
 void ask_question(Context& context, int n, Entry& entry) {
-  ask(context, kQuestions[n - 1], entry);
+  if (n < 1 || n > static_cast<int>(kQuestions.size())) {
+    throw std::out_of_range("no question " + std::to_string(n));
+  }
+  ask(context, kQuestions[static_cast<std::size_t>(n - 1)], entry);
 }
 
 Entry ask_all_questions(Context& context) {

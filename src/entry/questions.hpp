@@ -4,7 +4,7 @@
 
 #include "judgement/entry_record.hpp"
 #include "terminal/console.hpp"
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 
@@ -12,7 +12,8 @@ namespace yoji {
 Symbol display_name(Sex sex);
 
 // Draws question n (1 sex, 2 age, 3 height, 4 weight), asks its field until
-// an acceptable answer is typed and stores the answer in entry.
+// an acceptable answer is typed and stores the answer in entry; throws
+// std::out_of_range for any other n.
 void ask_question(Context& context, int n, Entry& entry);
 
 // Asks the four questions in order, clearing the question area after each;

@@ -13,6 +13,9 @@ struct Entry {
   long long age;  // years, 1 to 5; shown, not used by the judgement
   double height;  // centimetres, 70.1 to 117.5, as parsed
   double weight;  // kilograms, 2.0 to 35.0, as parsed
+
+  // Returns true when the four answers are the same.
+  friend bool operator==(const Entry&, const Entry&) = default;
 };
 
 }  // namespace yoji

@@ -78,15 +78,14 @@ void draw_page_frame(Console& console) {
 
 }  // namespace
 
-Screen preface_page(Context& context) {
+void preface_page(Context& context) {
   do {
     draw_page_frame(context.console);
     context.console.show_lines(kPreface);
   } while (context.keyboard.read_key() != kLeaveKey);
-  return Screen::Menu;
 }
 
-Screen afterword_page(Context& context) {
+void afterword_page(Context& context) {
   do {
     draw_page_frame(context.console);
     context.console.show_lines(kAfterword);
@@ -95,7 +94,6 @@ Screen afterword_page(Context& context) {
     context.console.closing_sequence();
     context.console.show_lines(kAfterwordPrompt);
   } while (context.keyboard.read_key() != kLeaveKey);
-  return Screen::End;
 }
 
 }  // namespace yoji

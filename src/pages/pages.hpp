@@ -3,16 +3,16 @@
 // (menu choice "0"), which leads to the end of the program.
 #pragma once
 
-#include "terminal/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 
-// Draws the preface and reads keys until "m"; returns Screen::Menu. Any other
-// key redraws the whole page, silently.
-Screen preface_page(Context& context);
+// Draws the preface and reads keys until "m", when it is left. Any other key
+// redraws the whole page, silently.
+void preface_page(Context& context);
 
-// Draws the afterword and reads keys until "m"; returns Screen::End. Any other
-// key redraws the whole page, the sequences before its prompt included, silently.
-Screen afterword_page(Context& context);
+// Draws the afterword and reads keys until "m", when it is left. Any other key
+// redraws the whole page, the sequences before its prompt included, silently.
+void afterword_page(Context& context);
 
 }  // namespace yoji

@@ -2,7 +2,8 @@
 // The main menu, the hub of the program, and the end of the program.
 #pragma once
 
-#include "terminal/screen.hpp"
+#include "shell/screen.hpp"
+#include "terminal/context.hpp"
 
 namespace yoji {
 

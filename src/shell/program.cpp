@@ -4,6 +4,7 @@
 #include "entry/entry_screens.hpp"
 #include "pages/pages.hpp"
 #include "shell/main_menu.hpp"
+#include "shell/screen.hpp"
 
 namespace yoji {
 
@@ -20,13 +21,16 @@ void run_screens(Context& context, JudgementObserver* observer) {
           screen = main_menu(context);
           break;
         case Screen::Preface:
-          screen = preface_page(context);
+          preface_page(context);
+          screen = Screen::Menu;
           break;
         case Screen::EntryRun:
-          screen = entry_run(context, observer);
+          entry_run(context, observer);
+          screen = Screen::Menu;
           break;
         case Screen::Afterword:
-          screen = afterword_page(context);
+          afterword_page(context);
+          screen = Screen::End;
           break;
         case Screen::End:
           break;

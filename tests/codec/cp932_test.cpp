@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "iconv_oracle.hpp"
+#include "support/iconv_oracle.hpp"
 
 namespace yoji::sjis {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "codec/screen_decoder.hpp"
 #include "codec/utf8.hpp"
-#include "iconv_oracle.hpp"
+#include "support/iconv_oracle.hpp"
 
 namespace yoji::sjis {
 namespace {

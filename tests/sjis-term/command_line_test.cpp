@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // sjis-term's command line and its reading of the locale's character set.
-#include "command_line.hpp"
+#include "sjis-term/command_line.hpp"
 
 #include <gtest/gtest.h>
 

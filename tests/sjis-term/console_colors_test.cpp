@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The console's colours put into the program's attribute sequences.
-#include "console_colors.hpp"
+#include "sjis-term/console_colors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // --filter's one pass: the console's colours rewritten where the conversion
 // stops at ESC, the same however the stream is split into reads.
-#include "one_pass.hpp"
+#include "sjis-term/one_pass.hpp"
 
 #include <gtest/gtest.h>
 

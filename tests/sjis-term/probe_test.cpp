@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The terminal's answers to the probe, taken out of its input.
-#include "probe.hpp"
+#include "sjis-term/probe.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The relay on its own: bytes in, bytes out, with no descriptor.
-#include "relay.hpp"
+#include "sjis-term/relay.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // The model of the program's screen: its repaint against the screen that
 // the live stream drew, its farewell, and the size notice, each rendered by
 // libvterm as a terminal would show them.
-#include "screen_model.hpp"
+#include "sjis-term/screen_model.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "console_colors.hpp"
 #include "outer_terminal.hpp"
+#include "sjis-term/console_colors.hpp"
 
 namespace sjis_term {
 namespace {

@@ -3,7 +3,7 @@
 // the outer terminal restored, and goes on in raw mode when continued.
 #include <gtest/gtest.h>
 
-#include "pty_harness.hpp"
+#include "support/pty_harness.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "support/string_io.hpp"
 #include "terminal/console.hpp"
+#include "terminal/context.hpp"
 #include "terminal/keyboard.hpp"
-#include "terminal/screen.hpp"
 
 namespace yoji::test {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pty_harness.hpp"
+#include "support/pty_harness.hpp"
 
 namespace yoji::test {
 namespace {

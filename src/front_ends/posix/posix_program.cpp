@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "posix_program.hpp"
+#include "front_ends/posix/posix_program.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "shell/program.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal_posix/terminal.hpp"
 
 namespace yoji {
 

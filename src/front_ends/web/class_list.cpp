@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "class_list.hpp"
+#include "front_ends/web/class_list.hpp"
 
-#include "page_tools.hpp"
+#include "front_ends/web/page_tools.hpp"
 
 namespace yoji::web {
 

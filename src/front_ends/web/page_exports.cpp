@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "class_list.hpp"
-#include "page_tools.hpp"
+#include "front_ends/web/class_list.hpp"
+#include "front_ends/web/page_tools.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "page_tools.hpp"
+#include "front_ends/web/page_tools.hpp"
 
 #include <array>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "front_ends/windows/console_output.hpp"
+#include "host_terminal/cursor_report.hpp"
 #include "shell/program.hpp"
-#include "terminal/cursor_report.hpp"
 
 namespace yoji::windows {
 
