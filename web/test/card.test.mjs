@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 
-import { launch } from './chromium.mjs';
+import { launch, openPage } from './chromium.mjs';
 
 const fixtures = join(process.env.YOJI_SOURCE_DIR, 'tests', 'judge', 'fixtures');
 const pageUrl = pathToFileURL(process.env.YOJI_PAGE).href;
@@ -35,15 +35,7 @@ after(async () => {
 async function open(viewport = { width: 1000, height: 900 }) {
   const folder = mkdtempSync(join(downloads, 'd-'));
   const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: folder } });
-  const page = await context.newPage();
-  const requests = [];
-  const errors = [];
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport(viewport);
-  await page.setOfflineMode(true);
-  await page.goto(pageUrl);
+  const { page, requests, errors } = await openPage(browser, pageUrl, viewport, context);
   await page.waitForFunction(() => window.yoji && window.yoji.running(), { timeout: 10000 });
   return { page, context, folder, requests, errors };
 }

@@ -28,10 +28,10 @@ export function launch() {
 }
 
 // Opens the page offline, in a window of 1000x900 or of viewport (puppeteer's
-// setViewport options); returns it with the list of what it asked the
-// network for and the errors it logged.
-export async function openPage(browser, url, viewport = { width: 1000, height: 900 }) {
-  const page = await browser.newPage();
+// setViewport options), in the browser or in one of its contexts; returns it
+// with the list of what it asked the network for and the errors it logged.
+export async function openPage(browser, url, viewport = { width: 1000, height: 900 }, context = browser) {
+  const page = await context.newPage();
   const requests = [];
   const errors = [];
   page.on('request', (r) => requests.push(r.url()));
