@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
-#include <algorithm>
+#include <cstring>
 
 namespace yoji::batch {
 
@@ -60,22 +60,20 @@ char* write_fixed(char* out, long long value, int places, bool sign) {
   } else if (sign && magnitude != 0) {
     *out++ = '+';
   }
-  // At least one digit more than places ("0.05" for 5), written from the last.
-  const int p = places > 0 ? places : 0;
-  int digits = 1;
-  for (unsigned long long limit = 10; digits < 20 && magnitude >= limit; limit *= 10) ++digits;
-  char* const end = out + std::max(digits, p + 1) + (p > 0 ? 1 : 0);
+  // The digits from the last, the point after the places'; at least one
+  // digit before the point ("0.05" for 5).
+  char digits[32];
+  char* const end = digits + sizeof digits;
   char* at = end;
-  for (int i = 0; i < p; ++i) {
+  int written = 0;
+  do {
     *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  }
-  if (p > 0) *--at = '.';
-  while (at != out) {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  }
-  return end;
+    if (++written == places) *--at = '.';
+  } while (magnitude != 0 || written <= places);
+  const auto length = static_cast<std::size_t>(end - at);
+  std::memcpy(out, at, length);
+  return out + length;
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {

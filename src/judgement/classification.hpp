@@ -65,16 +65,24 @@ constexpr std::array<Thresholds, std::tuple_size_v<StandardWeightTable>> table_t
 inline constexpr auto kBoysThresholds = table_thresholds(kBoysStandardWeights);
 inline constexpr auto kGirlsThresholds = table_thresholds(kGirlsStandardWeights);
 
+// Returns the class of the first of the sex's rows from first_row on that
+// gives one (lower rows are tried while the weight is more than 40 % below);
+// nullopt when no row does.
+constexpr std::optional<Category> find_category_from(Sex sex, std::size_t first_row,
+                                                     double weight) {
+  const auto& thresholds = sex == Sex::Boy ? kBoysThresholds : kGirlsThresholds;
+  for (std::size_t i = first_row; i < thresholds.size(); ++i) {
+    if (const auto category = classify_against(weight, thresholds[i])) return category;
+  }
+  return std::nullopt;
+}
+
 // Returns the class of the first candidate row of sex and height that gives
 // one (lower rows are tried while the weight is more than 40 % below);
 // nullopt when no row does.
 constexpr std::optional<Category> find_category(Sex sex, double height, double weight) {
-  const auto& thresholds = sex == Sex::Boy ? kBoysThresholds : kGirlsThresholds;
-  for (std::size_t i = thresholds.size() - candidate_rows(sex, height).size();
-       i < thresholds.size(); ++i) {
-    if (const auto category = classify_against(weight, thresholds[i])) return category;
-  }
-  return std::nullopt;
+  const std::size_t rows = std::tuple_size_v<StandardWeightTable>;
+  return find_category_from(sex, rows - candidate_rows(sex, height).size(), weight);
 }
 
 }  // namespace yoji

@@ -125,8 +125,10 @@ constexpr TableJudgement judge_table_1997(Sex sex, double height, double weight)
   if (!(height >= kTableMinimumHeight && height <= kTableMaximumHeight)) {
     return {TableOutcome::OutOfRange, std::nullopt, std::nullopt};
   }
-  const double own_row = candidate_rows(sex, height).front().weight;
-  const auto category = find_category(sex, height, weight);
+  const auto rows = candidate_rows(sex, height);
+  const double own_row = rows.front().weight;
+  const auto category =
+      find_category_from(sex, std::tuple_size_v<StandardWeightTable> - rows.size(), weight);
   if (!category) return {TableOutcome::NotJudgeable, std::nullopt, own_row};
   return {TableOutcome::Judged, category, own_row};
 }
