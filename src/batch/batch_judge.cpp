@@ -226,13 +226,14 @@ void BatchJudge::on_row(const csv::Record& record) {
     return;
   }
   ++rows_;
-  // The field of a column in UTF-8 (converted into converted when it is not
-  // UTF-8 as it stands), "" when it is missing or blank.
+  // The field of a column in UTF-8 (CP932 converted into converted), "" when
+  // it is missing or blank. A field of a UTF-8 list is taken as it stands:
+  // the parsers read malformed bytes as U+FFFD, as a conversion would.
   auto field = [&](const std::optional<std::size_t>& column,
                    std::string& converted) -> std::string_view {
     if (!column || *column >= record.fields.size()) return {};
     std::string_view text = record.fields[*column];
-    if (encoding != Encoding::Utf8 || !is_utf8(text)) {
+    if (encoding != Encoding::Utf8) {
       converted = to_utf8(text, encoding);
       text = converted;
     }

@@ -121,6 +121,16 @@ TEST(BatchJudge, HeadersMayCarryAUnitInBrackets) {
   EXPECT_TRUE(english.starts_with("Sex,Height [cm],Weight (kg),class_1997,")) << english;
 }
 
+TEST(BatchJudge, MalformedBytesInAUtf8ListAreUnreadableValues) {
+  const std::string out = judged(
+      "性別,身長,体重\n\xff,92,13\n女,9\xe3\x81"
+      "2,13\n",
+      64, Encoding::Utf8);
+  EXPECT_EQ(out.substr(out.find('\n') + 1),
+            "\xff,92,13,,,,,,,,,,性別が読めません\n女,9\xe3\x81"
+            "2,13,,,,,,,,,,身長が読めません\n");
+}
+
 TEST(BatchJudge, AListWithoutItsColumnsFails) {
   std::string out;
   BatchJudge judge(std::nullopt, {[&](std::string_view bytes) { out += bytes; }, {}, {}});
