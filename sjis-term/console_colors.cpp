@@ -10,7 +10,6 @@ namespace {
 
 // The longest control sequence followed; a longer one passes unchanged.
 constexpr std::size_t kMostHeld = 64;
-static_assert(kMostHeld + 8 <= ConsoleColors::kMostSequence);
 
 // What a parameter leaves a colour at.
 enum class Left { Unchanged, Default, Set };
@@ -159,27 +158,41 @@ std::size_t ConsoleColors::take_start(std::string_view bytes, std::string& out) 
   return took;
 }
 
-std::size_t ConsoleColors::take_sequence(std::string_view bytes, char* out, std::size_t& written) {
-  const Sequence seq = sequence_at(bytes);
-  written = 0;
-  if (seq.kind == Sequence::Open) {
-    held_.assign(bytes);
-    return bytes.size();
+namespace {
+
+// Returns the start of the parameters of a control sequence that would end
+// at at, ESC [ and they coming before it, when it is short enough to be
+// followed (kMostHeld); else nullptr. Looks back to begin only.
+const char* parameters_before(const char* begin, const char* at) {
+  constexpr std::ptrdiff_t kMost = kMostHeld - 3;  // ESC [ ... final within kMostHeld
+  const char* start = at;
+  while (start > begin && at - start < kMost && static_cast<std::uint8_t>(start[-1]) >= 0x30 &&
+         static_cast<std::uint8_t>(start[-1]) <= 0x3F) {
+    --start;
   }
-  const std::string_view additions = seq.kind == Sequence::Control && seq.sgr
-                                         ? console_additions(bytes.substr(2, seq.length - 3))
-                                         : std::string_view();
-  if (additions.empty()) {
-    out[0] = '\x1b';
-    written = 1;
-    return 1;
+  return start - begin >= 2 && start[-1] == '[' && start[-2] == '\x1b' ? start : nullptr;
+}
+
+}  // namespace
+
+std::string_view ConsoleColors::additions_before(const char* begin, const char* at) {
+  const char* parameters = parameters_before(begin, at);
+  if (parameters == nullptr) return {};
+  return console_additions(std::string_view(parameters, static_cast<std::size_t>(at - parameters)));
+}
+
+std::size_t ConsoleColors::hold_open_end(std::string_view bytes) {
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  const char* open = nullptr;
+  if (const char* parameters = parameters_before(begin, end)) {
+    open = parameters - 2;
+  } else if (!bytes.empty() && bytes.back() == '\x1b') {
+    open = end - 1;
   }
-  char* o =
-      std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(seq.length - 1), out);
-  o = std::copy(additions.begin(), additions.end(), o);
-  *o++ = 'm';
-  written = static_cast<std::size_t>(o - out);
-  return seq.length;
+  if (open == nullptr) return 0;
+  held_.assign(open, end);
+  return static_cast<std::size_t>(end - open);
 }
 
 void ConsoleColors::finish(std::string& out) {

@@ -36,19 +36,17 @@ class ConsoleColors {
   // Appends a held partial sequence unchanged; for the end of the stream.
   void finish(std::string& out);
 
-  // The same in pieces, for a pass that stops at each ESC. Appends kStart
+  // The same in pieces, for a pass that stops at each 'm'. Appends kStart
   // when bytes are the stream's first, then what was held, completed by as
   // much of bytes as it needs; returns how many of bytes it took.
   std::size_t take_start(std::string_view bytes, std::string& out);
-  // Writes the start of the sequence at the start of bytes (at ESC) to out
-  // (room for kMostSequence), and sets written to its length; returns how
-  // many of bytes it took. A sequence that puts a default colour back is
-  // taken whole, with the console's colours put in; any other only as its
-  // ESC, the rest being bytes that pass unchanged. A sequence that bytes
-  // leave open is held, all of bytes taken.
-  std::size_t take_sequence(std::string_view bytes, char* out, std::size_t& written);
-  // The most take_sequence writes.
-  static constexpr std::size_t kMostSequence = 80;
+  // Returns what the console's colours put before the 'm' at at, the bytes
+  // from begin on having passed as they are: the additions when ESC [ and
+  // parameters end there, else nothing. Looks back to begin only.
+  static std::string_view additions_before(const char* begin, const char* at);
+  // Holds the sequence that bytes, passed as they are, leave open where the
+  // colours could still change it (ESC, or ESC [ and parameters); returns its length.
+  std::size_t hold_open_end(std::string_view bytes);
 
  private:
   std::string held_;  // the start of a sequence that the last bytes left open

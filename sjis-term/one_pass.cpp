@@ -15,11 +15,14 @@ std::size_t OnePassConverter::convert(std::string_view bytes, char* out) {
   bytes.remove_prefix(colors_->take_start(bytes, sequence_));
   char* o = std::copy(sequence_.begin(), sequence_.end(), out);
   o += decoder_.decode(bytes, o, *this);
+  o -= colors_->hold_open_end(bytes);  // passed as it is, ASCII, at the end of o
   return static_cast<std::size_t>(o - out);
 }
 
-std::size_t OnePassConverter::rewrite(std::string_view bytes, char* out, std::size_t& written) {
-  return colors_->take_sequence(bytes, out, written);
+std::size_t OnePassConverter::before_final(const char* begin, const char* at, char* out) {
+  const std::string_view additions = ConsoleColors::additions_before(begin, at);
+  std::copy(additions.begin(), additions.end(), out);
+  return additions.size();
 }
 
 void OnePassConverter::finish(std::string& out) {

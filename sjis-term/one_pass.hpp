@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // --filter's conversion in one pass: the codec's run of ASCII stops at each
-// ESC, where the console's colours rewrite the sequence. Its bytes are those
-// of the colours' rewrite followed by the conversion.
+// 'm', where the console's colours look back for ESC [ and parameters and put
+// theirs in. A sequence left open at the end of a read is held for the next.
+// Its bytes are those of the colours' rewrite followed by the conversion.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,7 @@ class OnePassConverter : private yoji::sjis::EscapeRewriter {
   void finish(std::string& out);
 
  private:
-  std::size_t rewrite(std::string_view bytes, char* out, std::size_t& written) override;
+  std::size_t before_final(const char* begin, const char* at, char* out) override;
 
   yoji::sjis::ScreenDecoder decoder_;
   std::optional<ConsoleColors> colors_;

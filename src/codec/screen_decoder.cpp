@@ -150,17 +150,17 @@ inline int leading_ascii(std::uint64_t high) {
   }
 }
 
-// Returns the high bit of each byte of word that is ESC, and maybe of bytes
-// after the first ESC (never before it, in the order of memory).
-inline std::uint64_t escapes(std::uint64_t word) {
+// Returns the high bit of each byte of word that is 'm', and maybe of bytes
+// after the first 'm' (never before it, in the order of memory).
+inline std::uint64_t finals(std::uint64_t word) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    const std::uint64_t x = word ^ (kOnes * 0x1B);
+    const std::uint64_t x = word ^ (kOnes * 'm');
     return (x - kOnes) & ~x & kHighBits;
   } else {
     std::uint64_t found = 0;
     for (int i = 0; i < 8; ++i) {
-      if (((word >> (56 - 8 * i)) & 0xFF) == 0x1B) found |= std::uint64_t{0x80} << (56 - 8 * i);
+      if (((word >> (56 - 8 * i)) & 0xFF) == 'm') found |= std::uint64_t{0x80} << (56 - 8 * i);
     }
     return found;
   }
@@ -208,17 +208,16 @@ std::size_t ScreenDecoder::decode_run(std::string_view bytes, char* out, EscapeR
       std::memcpy(&word, p, 8);
       std::memcpy(o, p, 8);
       std::uint64_t high = word & kHighBits;
-      if constexpr (kRewrite) high |= escapes(word);
+      if constexpr (kRewrite) high |= finals(word);
       const auto ascii = high == 0 ? 8 : leading_ascii(high);
       p += ascii;
       o += ascii;
       if (ascii != 8) break;
     }
     if (p == end) break;
-    if (kRewrite && *p == '\x1b') {
-      std::size_t written = 0;
-      p += rewriter->rewrite(std::string_view(p, static_cast<std::size_t>(end - p)), o, written);
-      o += written;
+    if (kRewrite && *p == 'm') {
+      o += rewriter->before_final(bytes.data(), p, o);
+      *o++ = *p++;
       continue;
     }
     const Split s = split_at(std::string_view(p, static_cast<std::size_t>(end - p)));

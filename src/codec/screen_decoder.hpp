@@ -38,16 +38,16 @@ inline constexpr std::string_view kSinglePlaceholder = "?";
 // in two cells; returns its length. Assumes lead and trail form a pair.
 std::size_t write_pair_glyph(std::uint8_t lead, std::uint8_t trail, Ambiguous ambiguous, char* out);
 
-// What rewrites the escape sequences of the program's bytes in the
-// decoder's own pass.
+// What puts colours into the program's select-graphic-rendition sequences
+// in the decoder's own pass: the run of ASCII stops at each 'm', the final
+// byte of such a sequence, and nowhere else.
 class EscapeRewriter {
  public:
-  // The most rewrite writes.
-  static constexpr std::size_t kMostWritten = 80;
-  // Writes to out (room for kMostWritten) what the terminal gets for the
-  // start of the escape sequence at the start of bytes (at ESC), and sets
-  // written to its length; returns how many of bytes it took, at least one.
-  virtual std::size_t rewrite(std::string_view bytes, char* out, std::size_t& written) = 0;
+  // The most before_final writes.
+  static constexpr std::size_t kMostWritten = 16;
+  // Writes to out (room for kMostWritten) what goes before the 'm' at at,
+  // the call's bytes starting at begin; returns its length.
+  virtual std::size_t before_final(const char* begin, const char* at, char* out) = 0;
 
  protected:
   ~EscapeRewriter() = default;
@@ -64,9 +64,9 @@ class ScreenDecoder {
   // room for max_output(bytes.size()) (all of which it may use as scratch);
   // returns their count. A final lead byte is held for the next call.
   std::size_t decode(std::string_view bytes, char* out);
-  // As decode, with each escape sequence rewritten by rewriter in the same
-  // pass: the run of ASCII stops at ESC. out has room for max_output of
-  // bytes with what rewriter adds.
+  // As decode, with what rewriter writes before each 'm' that is a byte of
+  // its own, in the same pass. out has room for max_output of bytes with
+  // what rewriter adds.
   std::size_t decode(std::string_view bytes, char* out, EscapeRewriter& rewriter);
   // Appends the terminal's bytes for bytes to out (bytes not inside out).
   void feed(std::string_view bytes, std::string& out);
@@ -82,7 +82,7 @@ class ScreenDecoder {
   Ambiguous ambiguous() const { return ambiguous_; }
 
  private:
-  // Decodes bytes to out; each escape sequence through rewriter when kRewrite.
+  // Decodes bytes to out; with rewriter's bytes before each 'm' when kRewrite.
   template <bool kRewrite>
   std::size_t decode_run(std::string_view bytes, char* out, EscapeRewriter* rewriter);
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // --filter's one pass: the console's colours rewritten where the conversion
-// stops at ESC, the same however the stream is split into reads.
+// stops at 'm', the same however the stream is split into reads.
 #include "sjis-term/one_pass.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,12 @@ TEST(OnePass, RewritesTheColoursAndConvertsInOnePass) {
       {"a sequence left open", Colors::Console, "ab\x1b[3", start + "ab\x1b[3"},
       {"a lead byte left at the end", Colors::Console, "ab\x82", start + "ab\u3013"},
       {"the terminal's own colours", Colors::Terminal, "\x1b[m\x81\x99", "\x1b[m\u2606 "},
+      {"an m of the text", Colors::Console, "am\x1b[39m", start + "am\x1b[39;37m"},
+      {"a pair whose second byte is m", Colors::Console, "\x1b[1;\x82m", start + "\x1b[1;\uff2e"},
+      {"the longest sequence followed", Colors::Console, "\x1b[" + std::string(61, '0') + "m",
+       start + "\x1b[" + std::string(61, '0') + ";37;40m"},
+      {"a sequence too long to follow", Colors::Console, "\x1b[" + std::string(62, '0') + "m",
+       start + "\x1b[" + std::string(62, '0') + "m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
