@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A class list judged in the page: yoji-judge's BatchJudge fed in slices,
 // its output bytes kept for saving, the same output read back as rows of
-// UTF-8 fields for the page's table, and every judged child for the chart.
+// UTF-8 fields kept for the page's table (asked a page at a time) with the
+// count of each class by standard, and every judged child for the chart.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +35,15 @@ class ClassList {
 
   // Returns the output bytes written since the last take, and forgets them.
   std::string take_output();
-  // Returns the rows of the output completed since the last take (the header
-  // first) as a JSON array of arrays of UTF-8 strings, and forgets them.
+  // Returns the output's rows that are not blank completed since the last
+  // take (the header first, on the first take) as a JSON array of arrays of
+  // UTF-8 strings; they stay kept for rows().
   std::string take_rows();
+  // Returns the kept rows first to first + count (fewer at the end) as a JSON array of arrays.
+  std::string rows(std::size_t first, std::size_t count) const;
+  // Returns the table's frame as one JSON object: the header, the count of
+  // kept rows, and counts[year][class name] for 1997, 2000 and 2023.
+  std::string table() const;
   // Returns the state as one JSON object: rows, error_rows, encoding,
   // failure and the summary line.
   std::string status() const;
@@ -42,14 +51,22 @@ class ClassList {
   std::string chart(ChartStandard standard) const;
 
  private:
-  // Adds a record of the output to rows_, its fields in UTF-8.
+  // Keeps a record of the output, its fields in UTF-8, and counts its classes.
   void on_output_record(const csv::Record& record);
+  // Returns the kept rows from first to end (at most the kept count) as a JSON array.
+  std::string rows_between(std::size_t first, std::size_t end) const;
 
   batch::BatchJudge judge_;
   csv::Reader view_;
   bool view_started_ = false;  // the output's BOM, if any, is behind
   std::string output_;
-  std::string rows_ = "[";
+  std::string header_ = "[]";  // the output's header, a JSON array
+  bool header_kept_ = false;
+  bool header_taken_ = false;
+  std::string row_text_;               // the kept rows' JSON arrays, one after another
+  std::vector<std::size_t> row_ends_;  // where each kept row ends in row_text_
+  std::size_t rows_taken_ = 0;
+  std::array<std::map<std::string, int>, 3> counts_;  // 1997, 2000, 2023
   std::vector<ChartPoint> points_;
 };
 
