@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // A class list judged in the page: yoji-judge's BatchJudge fed in slices,
-// its output bytes kept for saving, the same output read back as rows of
-// UTF-8 fields kept for the page's table (asked a page at a time) with the
-// count of each class by standard, and every judged child for the chart.
+// its output bytes kept for saving, the same output read back for the
+// count of each class by standard and kept for the page's table (a page of
+// rows turned into UTF-8 fields when asked), and every judged child for the chart.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_judge.hpp"
@@ -51,10 +53,12 @@ class ClassList {
   std::string chart(ChartStandard standard) const;
 
  private:
-  // Keeps a record of the output, its fields in UTF-8, and counts its classes.
+  // Keeps where a record of the output lies, and counts its classes.
   void on_output_record(const csv::Record& record);
   // Returns the kept rows from first to end (at most the kept count) as a JSON array.
   std::string rows_between(std::size_t first, std::size_t end) const;
+  // Returns the record of the output at offset, size bytes, as a JSON array of UTF-8 strings.
+  std::string row_json(std::size_t offset, std::size_t size) const;
 
   batch::BatchJudge judge_;
   csv::Reader view_;
@@ -63,10 +67,11 @@ class ClassList {
   std::string header_ = "[]";  // the output's header, a JSON array
   bool header_kept_ = false;
   bool header_taken_ = false;
-  std::string row_text_;               // the kept rows' JSON arrays, one after another
-  std::vector<std::size_t> row_ends_;  // where each kept row ends in row_text_
+  std::string viewed_;         // the output after its BOM, as view_ read it
+  std::size_t record_at_ = 0;  // where view_'s next record starts in viewed_
+  std::vector<std::pair<std::size_t, std::size_t>> row_spans_;  // each kept row's offset and size
   std::size_t rows_taken_ = 0;
-  std::array<std::map<std::string, int>, 3> counts_;  // 1997, 2000, 2023
+  std::array<std::map<std::string, int, std::less<>>, 3> counts_;  // 1997, 2000, 2023, as written
   std::vector<ChartPoint> points_;
 };
 
