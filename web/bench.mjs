@@ -4,8 +4,10 @@
 // headless Chromium, against a plain page that loads the same xterm.js build
 // and writes the same menu bytes (and against the native program on a
 // pseudo-terminal, web/native_pty.py); the time from a key to its echo; and
-// how long a paste of 1 MB at the menu takes. Figures only: it never fails
-// on a time.
+// how long a paste of 1 MB at the menu takes; and a class list of 100,000
+// rows (bench/make_class_list.py) through the page's file input, against
+// native yoji-judge (beside the program) on the same file. Figures only: it
+// never fails on a time.
 //
 //   node web/bench.mjs build-web/yoji-hantei.html build/bin/yoji-hantei [RUNS]
 import { execFileSync } from 'node:child_process';
@@ -73,6 +75,44 @@ function writePlainPage(dir, menu) {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'yoji-bench-'));
+const judge = join(dirname(program), 'yoji-judge');
+const classList = join(dir, 'class-100000.csv');
+writeFileSync(classList, execFileSync('python3', [join(here, '..', 'bench', 'make_class_list.py'), '100000'],
+  { maxBuffer: 1 << 26 }));
+const batchRuns = Math.max(3, Math.min(runs, 7));
+
+// Returns the milliseconds native yoji-judge takes to judge file, its output thrown away.
+function nativeBatchMs(file) {
+  const t0 = process.hrtime.bigint();
+  execFileSync(judge, [file], { stdio: ['ignore', 'ignore', 'ignore'] });
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+
+// Returns the milliseconds from the page's file input taking file to the list
+// judged and shown (the save button enabled), and to the last slice judged.
+async function pageBatchMs(browser, at, file) {
+  const { page } = await openPage(browser, at);
+  await page.waitForFunction(() => window.yojiClassList && window.yojiCard, { timeout: 10000 });
+  await page.evaluate(() => {
+    const input = document.getElementById('classlist-file');
+    const save = document.getElementById('classlist-save');
+    const status = document.getElementById('classlist-status');
+    window.batchTimes = {};
+    input.addEventListener('change', () => { window.batchTimes.start = performance.now(); }, true);
+    new MutationObserver(() => {
+      if (!window.batchTimes.judged && /行、うち/.test(status.textContent)) window.batchTimes.judged = performance.now();
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => {
+      if (!save.disabled) window.batchTimes.shown = performance.now();
+    }).observe(save, { attributes: true });
+  });
+  await (await page.$('#classlist-file')).uploadFile(file);
+  await page.waitForFunction(() => window.batchTimes.shown, { timeout: 120000 });
+  const times = await page.evaluate(() => window.batchTimes);
+  await page.close();
+  return { shown: times.shown - times.start, judged: times.judged - times.start };
+}
+
 const plainUrl = pathToFileURL(writePlainPage(dir, await menuBytes())).href;
 
 // Returns the time from the start of the page at url to its first screen.
@@ -91,6 +131,9 @@ const plainFirstScreen = [];
 const echo = [];
 const echoRendered = [];
 let pasteMs = 0;
+const nativeBatch = [];
+const pageBatch = [];
+const pageBatchJudged = [];
 try {
   // Taken in turns, so that both see the machine alike.
   for (let i = 0; i < runs; ++i) {
@@ -144,6 +187,13 @@ try {
     const poll = () => (window.yoji.keysWaiting() === 0 ? resolve(performance.now() - t0) : setTimeout(poll, 20));
     poll();
   }));
+
+  for (let i = 0; i < batchRuns; ++i) {
+    nativeBatch.push(nativeBatchMs(classList));
+    const timed = await pageBatchMs(browser, url, classList);
+    pageBatch.push(timed.shown);
+    pageBatchJudged.push(timed.judged);
+  }
 } finally {
   await browser.close();
   rmSync(dir, { recursive: true, force: true });
@@ -168,3 +218,9 @@ console.log(`${'Figure'.padEnd(34)} ${'page'.padStart(16)}  ${'plain page'.padSt
 row('Start to the first screen', median(firstScreen), median(plainFirstScreen), 'ms');
 console.log(`${'Key to its rendered echo'.padEnd(34)} ${`${median(echoRendered).toFixed(2)} ms`.padStart(16)}`);
 console.log(`${'A paste of 1 MB at the menu'.padEnd(34)} ${`${pasteMs.toFixed(0)} ms`.padStart(16)}`);
+console.log(`== A class list of 100,000 rows: the page's file input against native yoji-judge (${batchRuns} runs; medians)`);
+console.log(`${'Figure'.padEnd(34)} ${'page'.padStart(16)}  ${'yoji-judge'.padStart(16)}  ${'ratio'.padStart(7)}  goal`);
+const batchRow = (name, web) => console.log(`${name.padEnd(34)} ${`${web.toFixed(0)} ms`.padStart(16)}  ` +
+  `${`${median(nativeBatch).toFixed(0)} ms`.padStart(16)}  ${(web / median(nativeBatch)).toFixed(1).padStart(7)}  <= 3.0`);
+batchRow('Judged (the status line)', median(pageBatchJudged));
+batchRow('Judged and shown (save enabled)', median(pageBatch));

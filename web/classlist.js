@@ -2,9 +2,11 @@
 // A class list from a file: opened with the button or dropped on the page,
 // read here (nothing leaves the device) and judged by yoji-judge's own
 // batch code in the module (yoji_batch_begin/feed/finish), a slice at a
-// time so that the page keeps answering. It shows the output's rows, the
-// count of each class by standard and the chart of every child, and saves
-// the output's bytes as yoji-judge writes them. card.js comes before it.
+// time so that the page keeps answering. It shows the output's rows (the
+// module keeps them, and gives a page of them when shown), the count of each
+// class by standard (counted by the module) and the chart of every child,
+// and saves the output's bytes as yoji-judge writes them. card.js comes
+// before it.
 //
 // window.yojiClassList:
 //   open(file)    judges a File (or Blob with a name); a promise of the status
@@ -26,8 +28,7 @@
   var RESULT_COLUMNS = 10; // the batch's columns after the input's own
 
   var chunks = []; // the output's bytes
-  var header = [];
-  var rows = [];
+  var table = null; // the module's header, count of rows and counts of each class
   var saveName = '';
   var busy = null;
 
@@ -40,17 +41,12 @@
     });
   }
 
-  // Moves the output bytes and rows the module has written into chunks, header and rows.
+  // Moves the output bytes the module has written into chunks.
   function take(module) {
     var n = module._yoji_batch_take_output();
     if (n > 0) {
       var at = module._yoji_bytes();
       chunks.push(module.HEAPU8.slice(at, at + n));
-    }
-    var taken = JSON.parse(module.UTF8ToString(module._yoji_batch_take_rows()));
-    for (var i = 0; i < taken.length; ++i) {
-      if (header.length === 0) header = taken[i];
-      else if (taken[i].some(function (v) { return v !== ''; })) rows.push(taken[i]); // no blank rows
     }
   }
 
@@ -66,8 +62,7 @@
   // Reads and judges file a slice at a time, then shows it; returns a promise of the status.
   function run(file) {
     chunks = [];
-    header = [];
-    rows = [];
+    table = null;
     result.hidden = true;
     saveButton.disabled = true;
     saveName = file.name.replace(/\.csv$/i, '') + '-判定.csv';
@@ -107,8 +102,9 @@
       }
       status.textContent = file.name + ': ' + state.summary + ' (' +
         (state.encoding === 'utf-8' ? 'UTF-8' : 'Shift_JIS (CP932)') + ')';
+      table = JSON.parse(module.UTF8ToString(module._yoji_batch_table()));
+      // The module keeps the list, for the table's pages, until the next one begins.
       return show(module).then(function () {
-        module._yoji_batch_end();
         saveButton.disabled = false;
         return state;
       });
@@ -122,24 +118,11 @@
     ['ふつう', '標準'], ['やせ', 'やせ'], ['やせすぎ', 'やせ過ぎ'], [null, '判定不能'],
     ['範囲外', '範囲外'], ['', ''],
   ];
-  var STANDARDS = [['1997', 10], ['2000', 6], ['2023', 3]]; // year, column from the end
-
-  // Returns the counts of each class by standard: counts[year][class name].
-  function countClasses() {
-    var counts = {};
-    STANDARDS.forEach(function (s) { counts[s[0]] = {}; });
-    rows.forEach(function (row) {
-      STANDARDS.forEach(function (s) {
-        var name = row[row.length - s[1]]; // '': a row with an error, not judged
-        counts[s[0]][name] = (counts[s[0]][name] || 0) + 1;
-      });
-    });
-    return counts;
-  }
+  var STANDARDS = ['1997', '2000', '2023'];
 
   // Returns the table of the count of each class by standard.
   function countsTable() {
-    var counts = countClasses();
+    var counts = table.counts; // counts[year][class name]; '': a row with an error, not judged
     var body = el('tbody');
     CLASSES.forEach(function (c) {
       var label = c[0] === '' ? ['エラー', '判定なし'] : c[0] === null ? [c[1], '1997年のみ']
@@ -148,37 +131,40 @@
       if (label[1]) head.appendChild(el('small', {}, [label[1]]));
       var cells = [head];
       STANDARDS.forEach(function (s) {
-        var name = s[0] === '1997' ? c[1] : c[0];
-        var n = name === null ? '—' : String(counts[s[0]][name] || 0);
-        cells.push(el('td', { 'data-standard': s[0], 'data-class': name === null ? '' : name }, [n]));
+        var name = s === '1997' ? c[1] : c[0];
+        var n = name === null ? '—' : String(counts[s][name] || 0);
+        cells.push(el('td', { 'data-standard': s, 'data-class': name === null ? '' : name }, [n]));
       });
       body.appendChild(el('tr', {}, cells));
     });
     return el('table', { class: 'classlist-counts' }, [
       el('caption', {}, ['基準ごとの人数']),
       el('thead', {}, [el('tr', {}, [el('th', { scope: 'col' }, ['判定'])].concat(STANDARDS.map(function (s) {
-        return el('th', { scope: 'col' }, [s[0] + '年']);
+        return el('th', { scope: 'col' }, [s + '年']);
       })))]),
       body,
     ]);
   }
 
   // Returns the table of the output's rows, a page of them at a time, with its pager.
-  function rowsTable() {
+  function rowsTable(module) {
+    var header = table.header;
+    var count = table.rows;
     var box = el('div', { class: 'classlist-rows' });
     var pager = el('div', { class: 'classlist-pager' });
-    var table = el('table', {});
+    var rowsTable = el('table', {});
     var inputColumns = header.length - RESULT_COLUMNS;
-    table.appendChild(el('caption', {}, ['判定結果 (' + rows.length + ' 人)']));
-    table.appendChild(el('thead', {}, [el('tr', {}, header.map(function (h) {
+    rowsTable.appendChild(el('caption', {}, ['判定結果 (' + count + ' 人)']));
+    rowsTable.appendChild(el('thead', {}, [el('tr', {}, header.map(function (h) {
       return el('th', { scope: 'col' }, [h]);
     }))]));
     var body = el('tbody');
-    table.appendChild(body);
-    var pages = Math.max(1, Math.ceil(rows.length / PAGE_ROWS));
+    rowsTable.appendChild(body);
+    var pages = Math.max(1, Math.ceil(count / PAGE_ROWS));
     function showPage(p) {
       body.textContent = '';
-      rows.slice(p * PAGE_ROWS, (p + 1) * PAGE_ROWS).forEach(function (row) {
+      var page = JSON.parse(module.UTF8ToString(module._yoji_batch_rows(p * PAGE_ROWS, PAGE_ROWS)));
+      page.forEach(function (row) {
         // A row shorter than the header has its results under their own heads.
         var cells = row.slice(0, row.length - RESULT_COLUMNS);
         while (cells.length < inputColumns) cells.push('');
@@ -193,14 +179,14 @@
       for (var i = 0; i < pages; ++i) {
         var first = i * PAGE_ROWS + 1;
         var b = el('button', { type: 'button', 'aria-pressed': String(i === p) },
-          [first + '–' + Math.min(rows.length, first + PAGE_ROWS - 1)]);
+          [first + '–' + Math.min(count, first + PAGE_ROWS - 1)]);
         b.addEventListener('click', showPage.bind(null, i));
         pager.appendChild(b);
       }
     }
     showPage(0);
     box.appendChild(pager);
-    box.appendChild(el('div', { class: 'classlist-scroll' }, [table]));
+    box.appendChild(el('div', { class: 'classlist-scroll' }, [rowsTable]));
     return box;
   }
 
@@ -223,7 +209,7 @@
       result.hidden = false; // before the chart, which is drawn a frame at a time
       return window.yojiCard.chartInto(box, switcher, function (year) { return charts[year]; });
     }).then(function () {
-      result.appendChild(rowsTable());
+      result.appendChild(rowsTable(module));
     });
   }
 

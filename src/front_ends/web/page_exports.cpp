@@ -84,6 +84,17 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_batch_take_rows() {
   return give(list ? list->take_rows() : "[]");
 }
 
+// Returns the kept rows first to first + count of the class list's output, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* yoji_batch_rows(int first, int count) {
+  if (!list || first < 0 || count < 0) return give("[]");
+  return give(list->rows(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
+}
+
+// Returns the class list's table frame: header, count of rows and counts of each class, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* yoji_batch_table() {
+  return give(list ? list->table() : "null");
+}
+
 // Returns the class list's counts, encoding and failure, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* yoji_batch_status() {
   return give(list ? list->status() : "null");
