@@ -44,6 +44,22 @@ bool is_wait(ssize_t n) {
   return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
+// Writes bytes to fd until all are out or fd would block, taking off what
+// went; returns false, errno set (EIO for a write of nothing), when one fails.
+bool write_ready(int fd, std::string_view& bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (is_wait(n)) return true;
+    if (n == 0) errno = EIO;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Bridge::loop() {
@@ -228,20 +244,12 @@ void Bridge::take_keys(std::string_view keys) {
 
 void Bridge::show(std::string_view bytes) {
   if (bytes.empty() || !screen_ok_) return;
-  if (screen_held_.empty()) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        continue;
-      }
-      if (is_wait(n)) break;
-      screen_ok_ = false;
-      if (!screen_is_terminal_) screen_error_ = n < 0 ? errno : EIO;
-      screen_held_.clear();
-      hang_up();
-      return;
-    }
+  if (screen_held_.empty() && !write_ready(STDOUT_FILENO, bytes)) {
+    screen_ok_ = false;
+    if (!screen_is_terminal_) screen_error_ = errno;
+    screen_held_.clear();
+    hang_up();
+    return;
   }
   screen_held_.append(bytes);
 }
@@ -264,21 +272,13 @@ void Bridge::drain_screen() {
 
 void Bridge::send(std::string_view bytes) {
   if (bytes.empty() || keys_fd_ < 0) return;
-  if (keys_held_.empty()) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(keys_fd_, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        continue;
-      }
-      if (is_wait(n)) break;
-      // The program takes no more keys: from a pipe, they are read no more;
-      // from a terminal, still for the suspend key and Ctrl-C.
-      keys_taken_ = false;
-      if (!keys_are_terminal_) keys_open_ = false;
-      keys_held_.clear();
-      return;
-    }
+  if (keys_held_.empty() && !write_ready(keys_fd_, bytes)) {
+    // The program takes no more keys: from a pipe, they are read no more;
+    // from a terminal, still for the suspend key and Ctrl-C.
+    keys_taken_ = false;
+    if (!keys_are_terminal_) keys_open_ = false;
+    keys_held_.clear();
+    return;
   }
   keys_held_.append(bytes);
 }
