@@ -52,6 +52,9 @@ enum class Session {
 // What the stand-in shell writes when its job stops, before its prompt.
 inline constexpr std::string_view kStoppedLine = "[1]+  Stopped";
 
+// The main menu's prompt as the bridge shows it, in UTF-8.
+inline constexpr std::string_view kMenuPrompt = " 作業番号を入力して下さい。 ";
+
 // Returns the whole of screen as a person sees it: its text, then its
 // attribute map (the cursor, the attribute in force, every cell's attribute).
 inline std::string snapshot_of(const yoji::test::VtermScreen& screen) {

@@ -39,7 +39,7 @@ TEST_F(Installed, TheCommandRunsTheProgramThroughTheBridge) {
   }
   OuterTerminal t({(prefix_ / "bin/yoji-hantei").string()});
   ASSERT_TRUE(t.wait_for_text(4, 5, " 幼児の「肥満」と「やせ」の新基準 "));
-  ASSERT_TRUE(t.wait_for_text(15, 20, " 作業番号を入力して下さい。 "));
+  ASSERT_TRUE(t.wait_for_text(15, 20, test::kMenuPrompt));
   t.type("\x03");
   EXPECT_EQ(t.wait_exit(), 0);
 }

@@ -16,10 +16,9 @@ namespace sjis_term {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kMenuPrompt;
 using test::OuterTerminal;
 using test::Reports;
-
-constexpr std::string_view kMenuPrompt = " 作業番号を入力して下さい。 ";
 
 // What a command said and how it ended.
 struct Ran {
