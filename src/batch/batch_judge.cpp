@@ -43,19 +43,11 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-// Returns true when text needs quotes as a CSV field: it holds , " CR or LF.
-bool needs_quotes(std::string_view text) {
-  for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  }
-  return false;
-}
-
 // Appends a comma and then utf8 as one CSV field in encoding.
 void append_column(std::string& out, std::string_view utf8, Encoding encoding) {
   out.push_back(',');
-  if (encoding == Encoding::Utf8 && !needs_quotes(utf8)) {
-    out.append(utf8);
+  if (encoding == Encoding::Utf8) {
+    csv::append_field(out, utf8);
   } else {
     csv::append_field(out, from_utf8(utf8, encoding));
   }
@@ -69,13 +61,10 @@ class JudgementColumns {
   // Adds a comma and a word of the results (UTF-8, at most 40 bytes), which needs no quotes.
   void word(std::string_view utf8) {
     bytes_[size_++] = ',';
-    if (encoding_ == Encoding::Utf8) {
-      size_ = static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at()) - bytes_.data());
-    } else {
-      const std::string encoded = from_utf8(utf8, encoding_);
-      size_ =
-          static_cast<std::size_t>(std::copy(encoded.begin(), encoded.end(), at()) - bytes_.data());
-    }
+    const std::string encoded =
+        encoding_ == Encoding::Utf8 ? std::string() : from_utf8(utf8, encoding_);
+    const std::string_view text = encoding_ == Encoding::Utf8 ? utf8 : encoded;
+    size_ = static_cast<std::size_t>(std::copy(text.begin(), text.end(), at()) - bytes_.data());
   }
   // Adds a comma and the figure of value / 10^places (places at most 2).
   void figure(long long value, int places, bool sign = false) {
@@ -129,6 +118,12 @@ BatchJudge::BatchJudge(std::optional<Encoding> encoding, BatchCallbacks callback
       callbacks_(std::move(callbacks)),
       reader_([this](const csv::Record& record) { on_record(record); }) {}
 
+Encoding detected_encoding(std::string_view head, bool whole) {
+  if (head.starts_with(kUtf8Bom)) return Encoding::Utf8;
+  const bool cut = !whole || head.size() > kDetectionBytes;
+  return is_utf8(head.substr(0, kDetectionBytes), cut) ? Encoding::Utf8 : Encoding::Cp932;
+}
+
 void BatchJudge::feed(std::string_view bytes) {
   if (!failure_.empty()) return;
   if (started_) {
@@ -150,16 +145,15 @@ void BatchJudge::finish() {
 
 void BatchJudge::start(bool at_end) {
   started_ = true;
-  std::string_view input = pending_;
+  std::string held;
+  held.swap(pending_);
+  if (!encoding_) encoding_ = detected_encoding(held, at_end);
+  std::string_view input = held;
   if (input.starts_with(kUtf8Bom)) {
     out_.append(kUtf8Bom);
     input.remove_prefix(kUtf8Bom.size());
-    if (!encoding_) encoding_ = Encoding::Utf8;
   }
-  if (!encoding_) encoding_ = is_utf8(input, !at_end) ? Encoding::Utf8 : Encoding::Cp932;
-  const std::string held(input);
-  std::string().swap(pending_);
-  reader_.feed(held);
+  reader_.feed(input);
 }
 
 void BatchJudge::flush() {

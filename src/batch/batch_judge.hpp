@@ -18,6 +18,11 @@ namespace yoji::batch {
 
 // How far into the input the encoding is decided, unless it is given.
 inline constexpr std::size_t kDetectionBytes = 64 * 1024;
+
+// Returns the encoding of a class list whose first bytes are head (the whole
+// input when whole): UTF-8 after a BOM or when its first kDetectionBytes are
+// UTF-8 (a character cut off where they end allowed), else CP932.
+Encoding detected_encoding(std::string_view head, bool whole);
 // How much output is held before it is written, at most (and a row more).
 inline constexpr std::size_t kOutputBytes = 32 * 1024;
 

@@ -8,12 +8,6 @@
 
 namespace yoji::web {
 
-batch::Encoding detected_encoding(std::string_view head, bool whole) {
-  if (head.starts_with(batch::kUtf8Bom)) return batch::Encoding::Utf8;
-  if (head.size() > batch::kDetectionBytes) head = head.substr(0, batch::kDetectionBytes);
-  return batch::is_utf8(head, !whole) ? batch::Encoding::Utf8 : batch::Encoding::Cp932;
-}
-
 ClassList::ClassList(std::optional<batch::Encoding> encoding)
     : judge_(encoding, {[this](std::string_view bytes) {
                           output_.append(bytes);

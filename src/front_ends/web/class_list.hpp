@@ -20,10 +20,6 @@
 
 namespace yoji::web {
 
-// Returns the encoding BatchJudge detects for a file whose first bytes are
-// head: its first kDetectionBytes, or the whole file when shorter (whole).
-batch::Encoding detected_encoding(std::string_view head, bool whole);
-
 class ClassList {
  public:
   // Judges in the encoding given, or the one detected when nullopt (then the

@@ -60,7 +60,7 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_bytes() {
 // (whole != 0). So every slice is judged as it comes.
 EMSCRIPTEN_KEEPALIVE void yoji_batch_begin(int length, int whole) {
   const std::string_view head(input.data(), static_cast<std::size_t>(length > 0 ? length : 0));
-  list = std::make_unique<yoji::web::ClassList>(yoji::web::detected_encoding(head, whole != 0));
+  list = std::make_unique<yoji::web::ClassList>(yoji::batch::detected_encoding(head, whole != 0));
 }
 
 // Judges the first length bytes put in yoji_input's room.
