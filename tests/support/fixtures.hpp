@@ -71,6 +71,18 @@ inline std::string menu_pass() {
   return session_bytes("menu");
 }
 
+// Returns the recorded menu drawn once, then once more after the bell for
+// each rejected key.
+inline std::string menu_after_rejected_keys(int rejected) {
+  const std::string pass = menu_pass();
+  std::string out = pass;
+  for (int i = 0; i < rejected; ++i) {
+    out += '\x07';
+    out += pass;
+  }
+  return out;
+}
+
 // Returns the recorded bytes of a session with every pass of the main menu
 // taken out: what the screens chosen there wrote, one after the other.
 inline std::string recorded_without_menu(const std::string& name) {
