@@ -286,8 +286,8 @@ TEST(Descriptors, ANonBlockingOutputLosesNoByte) {
   ASSERT_TRUE(program.wait_unread(program.capacity() > page ? program.capacity() - page : 1));
   EXPECT_EQ(program.wait_exit(), 0);
   // The menu after 1000 rejected keys, the afterword, and the screen cleared.
-  const std::string expected = test::menu_after_rejected_keys(1000) +
-                               test::recorded_without_menu("afterword") + "\x1b[2J";
+  const std::string expected =
+      test::menu_after_rejected_keys(1000) + test::recorded_without_menu("afterword") + "\x1b[2J";
   ASSERT_GT(expected.size(), 128u * 1024);
   EXPECT_EQ(program.output(), expected);
 }
