@@ -88,6 +88,7 @@ inline std::string menu_after_rejected_keys(int rejected) {
 inline std::string recorded_without_menu(const std::string& name) {
   const std::string menu = menu_pass();
   std::string bytes = session_bytes(name);
+  if (menu.empty()) return bytes;
   for (std::size_t at = bytes.find(menu); at != std::string::npos; at = bytes.find(menu, at))
     bytes.erase(at, menu.size());
   return bytes;
