@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The preface and afterword pages: the keys that leave or redraw them, the
-// end of the program from the afterword, the rules every body line keeps,
-// and the sequences the afterword sends before its prompt. What the pages
-// show is recorded in tests/screens/preface.txt and afterword.txt with their
+// rules every body line keeps, and the sequences the afterword sends before
+// its prompt. From the menu to a page and back, and the end of the program
+// from the afterword, are the shell's (tests/shell/program_test.cpp). What
+// the pages show is recorded in tests/screens/preface.txt and afterword.txt with their
 // attributes (sessions_test).
 #include "pages/pages.hpp"
 
@@ -13,9 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/program.hpp"
+#include "support/fixtures.hpp"
 #include "support/iconv_oracle.hpp"
-#include "support/program_harness.hpp"
 #include "support/scripted_keyboard.hpp"
 
 namespace yoji {
@@ -107,7 +107,8 @@ TEST(AfterwordPage, SendsAttributeZeroAndItsTwoSequencesRightBeforeThePrompt) {
             before_prompt);
 }
 
-// Keys other than "m" redraw the whole page silently; "m" leaves it.
+// Keys other than "m" redraw the whole page silently; "m" leaves it. One
+// pass of a page is what its recorded session (choice "1" or "0") writes.
 TEST(Pages, OnlyLowerCaseMLeavesAndEveryOtherByteRedrawsSilently) {
   struct Case {
     std::string keys;
@@ -118,11 +119,17 @@ TEST(Pages, OnlyLowerCaseMLeavesAndEveryOtherByteRedrawsSilently) {
       {"m", 1},  {"Mm", 2},   {"\rm", 2},       {"\x1bm", 2},
       {"1m", 2}, {"0Mxm", 4}, {"\x82\x8dm", 3}, {" m", 2},
   };
-  for (auto page : {preface_page, afterword_page}) {
-    const std::string pass = run_page(page, "m").first;
+  struct Page {
+    const char* session;
+    void (*draw)(Context&);
+  };
+  for (const Page page : {Page{"preface", preface_page}, Page{"afterword", afterword_page}}) {
+    SCOPED_TRACE(page.session);
+    const std::string pass = test::recorded_without_menu(page.session);
+    ASSERT_FALSE(pass.empty());
     for (const Case& c : cases) {
       SCOPED_TRACE(test::escaped(c.keys));
-      const auto [out, unread] = run_page(page, c.keys);
+      const auto [out, unread] = run_page(page.draw, c.keys);
       EXPECT_EQ(unread, "");
       EXPECT_EQ(out, repeat(pass, c.passes));
       EXPECT_EQ(out.find('\x07'), std::string::npos);
@@ -133,19 +140,6 @@ TEST(Pages, OnlyLowerCaseMLeavesAndEveryOtherByteRedrawsSilently) {
 TEST(Pages, InputEndingOnAPageEndsTheWaitWithoutLeaving) {
   EXPECT_THROW(run_page(preface_page, "M"), EndOfInput);
   EXPECT_THROW(run_page(afterword_page, ""), EndOfInput);
-}
-
-TEST(Program, PrefaceLeadsBackToMenuAndAfterwordEndsWithClearedScreen) {
-  StringSink sink;
-  Console console(sink);
-  StringSource source(test::session_keys("pages-keys"));  // 1Mm0\rm
-  Keyboard keyboard(source, console);
-  EXPECT_EQ(run_program(console, keyboard), 0);
-  const std::string preface = run_page(preface_page, "m").first;
-  const std::string afterword = run_page(afterword_page, "m").first;
-  EXPECT_EQ(sink.text, test::menu_pass() + repeat(preface, 2) + test::menu_pass() +
-                           repeat(afterword, 2) + "\x1b[2J");
-  EXPECT_TRUE(source.rest().empty());
 }
 
 }  // namespace

@@ -13,19 +13,8 @@
 namespace yoji {
 namespace {
 
-using test::menu_pass;
+using test::menu_after_rejected_keys;
 using test::run_keys;
-
-// Returns the menu drawn once, then once more after the bell for each rejected key.
-std::string menu_after_rejected_keys(int rejected) {
-  const std::string pass = menu_pass();
-  std::string out = pass;
-  for (int i = 0; i < rejected; ++i) {
-    out += '\x07';
-    out += pass;
-  }
-  return out;
-}
 
 TEST(MainMenu, RejectedKeysRingTheBellAndRedrawTheWholeMenu) {
   struct Case {

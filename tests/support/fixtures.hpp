@@ -65,6 +65,35 @@ inline std::string session_bytes(const std::string& name) {
   return read_file(kSessions / (name + ".sjis"));
 }
 
+// Returns the bytes of one pass of the main menu up to its key, as recorded
+// in tests/sessions/menu.sjis.
+inline std::string menu_pass() {
+  return session_bytes("menu");
+}
+
+// Returns the recorded menu drawn once, then once more after the bell for
+// each rejected key.
+inline std::string menu_after_rejected_keys(int rejected) {
+  const std::string pass = menu_pass();
+  std::string out = pass;
+  for (int i = 0; i < rejected; ++i) {
+    out += '\x07';
+    out += pass;
+  }
+  return out;
+}
+
+// Returns the recorded bytes of a session with every pass of the main menu
+// taken out: what the screens chosen there wrote, one after the other.
+inline std::string recorded_without_menu(const std::string& name) {
+  const std::string menu = menu_pass();
+  std::string bytes = session_bytes(name);
+  if (menu.empty()) return bytes;
+  for (std::size_t at = bytes.find(menu); at != std::string::npos; at = bytes.find(menu, at))
+    bytes.erase(at, menu.size());
+  return bytes;
+}
+
 // Returns bytes with control and non-ASCII bytes as \xHH, for messages.
 inline std::string escaped(std::string_view bytes) {
   std::string out;

@@ -23,10 +23,4 @@ inline Session run_keys(const std::string& keys) {
   return {sink.text, code, sink.writes};
 }
 
-// Returns the bytes of one pass of the main menu up to its key, as recorded
-// in tests/sessions/menu.sjis.
-inline std::string menu_pass() {
-  return session_bytes("menu");
-}
-
 }  // namespace yoji::test

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Many entry-and-judgement runs in one process: memory and stack depth stay
-// the same however many runs follow one another.
+// Many entry-and-judgement runs in the program as built: its memory and
+// stack stay the same however many runs follow one another. The stack depth
+// of the loop in memory is the shell's (tests/shell/program_test.cpp).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,64 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/program.hpp"
+#include "support/fixtures.hpp"
 #include "support/proc.hpp"
-#include "terminal/console.hpp"
-#include "terminal/keyboard.hpp"
 
 namespace yoji {
 namespace {
 
-// The keys of one run: a boy of 3, 116.0 cm, 26.7 kg, two keys, Return.
-const std::string kRun = "21\r3\r116.0\r26.7\r  \r";
-
-// Keys from a repeated run; records the deepest stack at any wait.
-class RepeatedRuns : public InputSource {
- public:
-  explicit RepeatedRuns(std::size_t runs) : left_(runs * kRun.size()) {}
-  ReadResult read_byte(int) override {
-    char here = 0;
-    const auto address = reinterpret_cast<std::uintptr_t>(&here);
-    lowest_ = std::min(lowest_, address);
-    if (left_ == 0) return {ReadResult::Kind::End};
-    const char c = kRun[next_++ % kRun.size()];
-    --left_;
-    return {ReadResult::Kind::Byte, static_cast<std::uint8_t>(c)};
-  }
-  bool is_terminal() const override { return false; }
-  void discard_typed_ahead() override {}
-  std::uintptr_t lowest() const { return lowest_; }
-
- private:
-  std::size_t left_;
-  std::size_t next_ = 0;
-  std::uintptr_t lowest_ = UINTPTR_MAX;
-};
-
-class DiscardingSink : public OutputSink {
- public:
-  void write(std::string_view bytes) override { size += bytes.size(); }
-  std::size_t size = 0;
-};
-
-struct InMemoryRuns {
-  std::uintptr_t lowest_stack_address;  // the deepest stack at any wait
-  std::size_t output_size;              // the bytes written
-};
-
-// Returns what a program of the given runs does, in memory.
-InMemoryRuns run_in_memory(std::size_t runs) {
-  RepeatedRuns input(runs);
-  DiscardingSink sink;
-  Console console(sink);
-  Keyboard keyboard(input, console);
-  run_program(console, keyboard);
-  return {input.lowest(), sink.size};
-}
-
-TEST(Soak, StackDepthDoesNotGrowWithRuns) {
-  EXPECT_EQ(run_in_memory(1000).lowest_stack_address, run_in_memory(1).lowest_stack_address);
-}
+// The keys of one run, as recorded in tests/sessions/entry-run: a boy of 3,
+// 116.0 cm, 26.7 kg, two keys, Return.
+const std::string kRun = "21\r3\r116.0\r26.7\rab\r";
 
 // The real program reading keys from a pipe and writing to another.
 class PipedProgram {
@@ -146,8 +98,10 @@ class PipedProgram {
 };
 
 TEST(Soak, PeakMemoryAfter100000RunsIsThatAfter100) {
-  const std::size_t menu = run_in_memory(0).output_size;
-  const std::size_t run = run_in_memory(1).output_size - menu;
+  // The bytes of the menu, and of one run with the menu after it, as recorded.
+  ASSERT_EQ(test::session_keys("entry-run"), kRun);
+  const std::size_t menu = test::menu_pass().size();
+  const std::size_t run = test::session_bytes("entry-run").size() - menu;
   PipedProgram program;
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.feed(100, menu + 100 * run));

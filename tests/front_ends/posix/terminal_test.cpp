@@ -267,7 +267,11 @@ TEST(Descriptors, ANonBlockingInputIsWaitedOnNotTakenAsItsEnd) {
   ASSERT_EQ(write(in[1], "m0m", 3), 3);
   close(in[1]);
   EXPECT_EQ(program.wait_exit(), 0);
-  EXPECT_EQ(program.output(), test::run_keys("1m0m").output);
+  // The menu, the preface, the menu, the afterword, as recorded, and the screen cleared.
+  const std::string expected = test::menu_pass() + test::recorded_without_menu("preface") +
+                               test::menu_pass() + test::recorded_without_menu("afterword") +
+                               "\x1b[2J";
+  EXPECT_TRUE(program.output() == expected) << test::first_difference(expected, program.output());
 }
 
 TEST(Descriptors, ANonBlockingOutputLosesNoByte) {
@@ -281,7 +285,9 @@ TEST(Descriptors, ANonBlockingOutputLosesNoByte) {
   const int page = 4096;
   ASSERT_TRUE(program.wait_unread(program.capacity() > page ? program.capacity() - page : 1));
   EXPECT_EQ(program.wait_exit(), 0);
-  const std::string expected = test::run_keys(keys).output;
+  // The menu after 1000 rejected keys, the afterword, and the screen cleared.
+  const std::string expected =
+      test::menu_after_rejected_keys(1000) + test::recorded_without_menu("afterword") + "\x1b[2J";
   ASSERT_GT(expected.size(), 128u * 1024);
   EXPECT_EQ(program.output(), expected);
 }
