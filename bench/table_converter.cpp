@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "codec/cp932.hpp"
-#include "codec/screen_decoder.hpp"
 #include "codec/utf8.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "sjis-term/console_colors.hpp"
 
 namespace {

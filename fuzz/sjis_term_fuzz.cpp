@@ -28,9 +28,9 @@
 
 #include "codec/cp932.hpp"
 #include "codec/keyboard_encoder.hpp"
-#include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
 #include "host_terminal/cursor_report.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "sjis-term/console_colors.hpp"
 #include "sjis-term/one_pass.hpp"
 

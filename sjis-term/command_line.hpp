@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "sjis-term/console_colors.hpp"
 
 namespace sjis_term {

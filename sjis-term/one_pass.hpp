@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "sjis-term/console_colors.hpp"
 
 namespace sjis_term {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 
 namespace sjis_term {
 

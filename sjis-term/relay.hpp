@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codec/keyboard_encoder.hpp"
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "sjis-term/console_colors.hpp"
 #include "sjis-term/screen_model.hpp"
 

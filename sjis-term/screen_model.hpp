@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
 #include "codec/sjis_splitter.hpp"
+#include "host_terminal/screen_decoder.hpp"
 
 struct VTerm;
 struct VTermScreen;

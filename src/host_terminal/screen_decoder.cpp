@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 
 #include <array>
 #include <bit>

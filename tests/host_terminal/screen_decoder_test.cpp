@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's screens for a UTF-8 terminal, each kind of byte in both
 // width modes, and reads split anywhere.
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 
 #include <gtest/gtest.h>
 

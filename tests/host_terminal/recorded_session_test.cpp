@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
 #include "codec/utf8.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "support/iconv_oracle.hpp"
 
 namespace yoji::sjis {
