@@ -25,7 +25,7 @@
 #include "codec/cp932.hpp"
 #include "codec/utf8.hpp"
 #include "host_terminal/screen_decoder.hpp"
-#include "sjis-term/console_colors.hpp"
+#include "sjis-term/core/console_colors.hpp"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "codec/utf16.hpp"
 #include "host_terminal/cursor_report.hpp"
 #include "host_terminal/screen_decoder.hpp"
-#include "sjis-term/console_colors.hpp"
-#include "sjis-term/one_pass.hpp"
+#include "sjis-term/core/console_colors.hpp"
+#include "sjis-term/core/one_pass.hpp"
 
 namespace {
 
