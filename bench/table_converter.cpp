@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "codec/cp932.hpp"
-#include "codec/screen_decoder.hpp"
 #include "codec/utf8.hpp"
-#include "sjis-term/console_colors.hpp"
+#include "host_terminal/screen_decoder.hpp"
+#include "sjis-term/core/console_colors.hpp"
 
 namespace {
 

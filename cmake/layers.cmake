@@ -14,6 +14,19 @@
 # target_include_directories.
 function(yoji_include_root target name dir scope)
   set(root ${PROJECT_BINARY_DIR}/layers/${target})
+  # A link that an earlier layout left on the way to <name>, or a link
+  # <name> to another folder, goes first (the link alone, not its folder).
+  set(path ${root})
+  string(REPLACE "/" ";" parts ${name})
+  foreach(part ${parts})
+    set(path ${path}/${part})
+    if(IS_SYMLINK ${path})
+      file(READ_SYMLINK ${path} to)
+      if(NOT (path STREQUAL "${root}/${name}" AND to STREQUAL dir))
+        file(REMOVE ${path})
+      endif()
+    endif()
+  endforeach()
   get_filename_component(parent ${root}/${name} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
   if(NOT EXISTS ${root}/${name})

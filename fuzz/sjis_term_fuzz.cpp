@@ -28,11 +28,11 @@
 
 #include "codec/cp932.hpp"
 #include "codec/keyboard_encoder.hpp"
-#include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
 #include "host_terminal/cursor_report.hpp"
-#include "sjis-term/console_colors.hpp"
-#include "sjis-term/one_pass.hpp"
+#include "host_terminal/screen_decoder.hpp"
+#include "sjis-term/core/console_colors.hpp"
+#include "sjis-term/core/one_pass.hpp"
 
 namespace {
 

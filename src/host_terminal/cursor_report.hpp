@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 
 namespace yoji {
 

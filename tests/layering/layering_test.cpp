@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The arrows between the libraries, as CMake itself builds them: the targets
 // come from the code model of a build tree and their links from its graph
-// (code_model.cmake), each library is the folder of its sources, and every
-// include of every file under src/ and sjis-term/ must name a folder and
-// follow those links. The links have no cycle, the judgement core is pure,
-// the front ends are the top, and only the POSIX terminal and the front ends
+// (code_model.cmake), each library is the folder of its sources, one library
+// to a folder of src/ and of sjis-term/, and every include of every file
+// under src/ and sjis-term/ must name a folder and follow those links. The
+// links have no cycle, the judgement core is pure, the front ends and
+// sjis-term are the top, and only the POSIX terminal and the front ends
 // include platform headers.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,11 @@ struct Target {
   std::set<std::string> links;  // the targets it links, as written
 };
 
+// Returns true for a folder under src/ or sjis-term/ (relative to the source tree).
+bool ours(const std::string& folder) {
+  return folder.rfind("src/", 0) == 0 || folder.rfind("sjis-term/", 0) == 0;
+}
+
 // Returns the targets of the code model that have a folder under src/ or
 // sjis-term/, with the links they write to other targets.
 std::vector<Target> model_targets() {
@@ -51,20 +57,20 @@ std::vector<Target> model_targets() {
       links.emplace_back(from, to);
     }
   }
-  std::vector<Target> ours;
+  std::vector<Target> found;
   for (const Target& t : all) {
     if (t.type == "UTILITY") continue;
-    if (t.folder.rfind("src/", 0) == 0 || t.folder == "sjis-term") ours.push_back(t);
+    if (ours(t.folder)) found.push_back(t);
   }
-  for (Target& t : ours) {
+  for (Target& t : found) {
     for (const auto& link : links) {
       const std::string& to = link.second;
       if (link.first == t.name &&
-          std::any_of(ours.begin(), ours.end(), [&](const Target& o) { return o.name == to; }))
+          std::any_of(found.begin(), found.end(), [&](const Target& o) { return o.name == to; }))
         t.links.insert(to);
     }
   }
-  return ours;
+  return found;
 }
 
 const std::vector<Target>& targets() {
@@ -151,8 +157,9 @@ std::string named_file(const std::string& header) {
 }
 
 TEST(Layering, TheCodeModelHasTheLibraries) {
-  for (const char* name : {"yoji_codec", "yoji_terminal", "yoji_judgement", "yoji_shell",
-                           "yoji_front_end_posix", "sjis_term_core", "yoji_page_tools"}) {
+  for (const char* name :
+       {"yoji_codec", "yoji_terminal", "yoji_judgement", "yoji_shell", "yoji_front_end_posix",
+        "sjis_term_core", "sjis_term_screen", "sjis_term_bridge", "yoji_page_tools"}) {
     EXPECT_NE(target_named(name), nullptr) << name;
   }
 }
@@ -194,18 +201,19 @@ TEST(Layering, TheLinksHaveNoCycle) {
   }
 }
 
-TEST(Layering, EachFolderOfSrcIsOneLibrary) {
+TEST(Layering, EachFolderOfSrcAndSjisTermIsOneLibrary) {
   std::map<std::string, int> libraries;
   for (const Target& t : targets()) {
-    if (t.type.find("LIBRARY") != std::string::npos && t.folder.rfind("src/", 0) == 0)
-      ++libraries[t.folder];
+    if (t.type.find("LIBRARY") != std::string::npos) ++libraries[t.folder];
   }
   for (const auto& [folder, count] : libraries) EXPECT_EQ(count, 1) << folder;
+  for (const char* folder : {"sjis-term/core", "sjis-term/screen", "sjis-term/bridge"})
+    EXPECT_EQ(libraries[folder], 1) << folder;
 }
 
 // Returns true for the front ends and sjis-term, the top.
 bool at_the_top(const std::string& folder) {
-  return folder.rfind("src/front_ends/", 0) == 0 || folder == "sjis-term";
+  return folder.rfind("src/front_ends/", 0) == 0 || folder.rfind("sjis-term/", 0) == 0;
 }
 
 TEST(Layering, NothingBelowTheFrontEndsLinksOne) {

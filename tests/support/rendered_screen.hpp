@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The program's output as a person sees it on an 80x24 UTF-8 terminal that
 // shows ambiguous-width characters one cell wide: the bytes go through the
-// codec's screen decoder, as through the Shift-JIS bridge, then into libvterm.
+// host terminal's screen decoder, as through the Shift-JIS bridge, then into
+// libvterm.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "support/fixtures.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace yoji::test {
 
 // Returns the UTF-8 that the bridge sends a narrow terminal for the
-// program's bytes. The one use of the codec in the tests' screens.
+// program's bytes. The one use of the screen decoder in the tests' screens.
 inline std::string screen_utf8(std::string_view sjis) {
   sjis::ScreenDecoder decoder(sjis::Ambiguous::Narrow);
   std::string out;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "shell/program.hpp"
 #include "support/string_io.hpp"
 #include "windows/fake_console.hpp"

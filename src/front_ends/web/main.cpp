@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "codec/keyboard_encoder.hpp"
-#include "codec/screen_decoder.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "judgement/judgement_observer.hpp"
 #include "shell/program.hpp"
 #include "terminal/input_source.hpp"

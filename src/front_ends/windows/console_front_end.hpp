@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "codec/screen_decoder.hpp"
 #include "front_ends/windows/console_api.hpp"
 #include "front_ends/windows/console_input.hpp"
 #include "front_ends/windows/console_session.hpp"
+#include "host_terminal/screen_decoder.hpp"
 
 namespace yoji::windows {
 

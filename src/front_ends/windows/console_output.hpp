@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "codec/screen_decoder.hpp"
 #include "codec/utf16.hpp"
 #include "front_ends/windows/console_api.hpp"
 #include "front_ends/windows/console_session.hpp"
+#include "host_terminal/screen_decoder.hpp"
 #include "terminal/output_sink.hpp"
 
 namespace yoji::windows {
