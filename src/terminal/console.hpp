@@ -84,7 +84,9 @@ std::string format_decimal(double value);
 
 class Console {
  public:
-  explicit Console(OutputSink& sink) : sink_(sink) {}
+  // The buffer holds the largest screen from the start: one allocation, one
+  // page of the heap first written.
+  explicit Console(OutputSink& sink) : sink_(sink) { buffer_.reserve(kScreenBytes); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -127,6 +129,8 @@ class Console {
   void csi();
   // Writes the control sequence that sets one mode (its parameters and final byte).
   void send_mode(std::string_view mode);
+
+  static constexpr std::size_t kScreenBytes = 4096;
 
   OutputSink& sink_;
   std::string buffer_;
