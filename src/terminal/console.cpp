@@ -17,9 +17,10 @@ namespace {
 constexpr char kEsc = 0x1B;
 
 // The modes that the four fixed sequences set, each to its usual default.
-constexpr std::string_view kCursorVisible = "?25h";  // DECTCEM: the cursor shown
-constexpr std::string_view kInsertModeOff = "4l";    // IRM reset: replace mode
-constexpr std::string_view kAutowrapOn = "?7h";      // DECAWM: lines wrap at the margin
+// Arrays, not views: a view is a pointer, which the loader would relocate.
+constexpr char kCursorVisible[] = "?25h";  // DECTCEM: the cursor shown
+constexpr char kInsertModeOff[] = "4l";    // IRM reset: replace mode
+constexpr char kAutowrapOn[] = "?7h";      // DECAWM: lines wrap at the margin
 
 // Frame pieces. The line pieces are codes of the console's extended
 // character set that CP932 does not define, so they are written as bytes.
@@ -207,6 +208,11 @@ void Console::show_at(const Attribute& attribute, Position position,
 
 void Console::show_lines(std::span<const ScreenLine> lines) {
   for (const ScreenLine& line : lines) show_at(line.attribute, line.position, line.text);
+}
+
+void Console::show_lines(std::span<const TableLine> lines, const char* texts) {
+  for (const TableLine& line : lines)
+    show_at(line.attribute, line.position, std::string_view(texts + line.offset, line.size));
 }
 
 void Console::draw_star_frame(const Attribute& attribute, Position position, int rows, int cells) {

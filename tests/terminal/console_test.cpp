@@ -159,6 +159,22 @@ TEST(DecimalFormat, MatchesTheCLibraryPrinter) {
   }
 }
 
+constexpr ScreenLine kTableLines[] = {
+    {37, {2, 3}, "ab"},
+    {{4, 37}, {5, 6}, ""},
+    {0, {7, 8}, "xyz"},
+};
+constexpr auto kTable = screen_table<kTableLines>();
+static_assert(kTable.texts.size() == 5 && kTable.lines.size() == 3);
+static_assert(kTable.lines[2].offset == 2 && kTable.lines[2].size == 3);
+static_assert(kTable.lines[1].attribute == Attribute{4, 37});
+static_assert(FixedText<4>("abc").view() == "abc" && FixedText<3>("").view().empty());
+
+TEST(ScreenTable, DrawsEachLineWithShowAtInTableOrder) {
+  EXPECT_EQ(bytes_of([](Console& c) { c.show_lines(kTable); }),
+            E + "[37m" + E + "[2;3Hab" + E + "[4;37m" + E + "[5;6H" + E + "[0m" + E + "[7;8Hxyz");
+}
+
 TEST(ShowAt, SetsAttributeThenPositionThenWritesItems) {
   using namespace std::string_view_literals;
   EXPECT_EQ(bytes_of([](Console& c) {
