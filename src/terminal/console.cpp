@@ -2,11 +2,11 @@
 #include "terminal/console.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "codec/sjis.hpp"
 
@@ -36,7 +36,8 @@ char* write_fixed_8(double value, char* text) {
   constexpr std::uint64_t kFivePowEight = 390625;  // 10^8 = 5^8 * 2^8
   constexpr std::uint64_t kTenPowEight = 100000000;
   // |value| = mantissa * 2^binary_exponent, from the bits (no call to the maths library).
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);  // std::bit_cast, which the web build's library lacks
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << 52) - 1);
   const std::uint64_t mantissa =
