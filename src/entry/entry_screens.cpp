@@ -74,7 +74,7 @@ constexpr BannerText kHeightNote =
     banner_text({blanks(12), text(sj<u8"身長入力は７０．１－１１７．５cm">), blanks(13)});
 static_assert(kAgeNote.size == 58 && kHeightNote.size == 57);
 
-constexpr ScreenLine kBanner[] = {
+constexpr ScreenLine kBannerLines[] = {
     {32, {1, 10}, sj<u8"幼児の「肥満」と「やせ」の簡易判定">},
     {37, {3, 10}, sj<u8" 1997-11-4 厚生省中央児童福祉審議会の新基準">},
     {37, {4, 10}, kLetters[0].view()},
@@ -85,21 +85,25 @@ constexpr ScreenLine kBanner[] = {
     {37, {9, 10}, kAgeNote.view()},
     {37, {10, 10}, kHeightNote.view()},
 };
+constexpr auto kBanner = screen_table<kBannerLines>();
 
-constexpr ScreenLine kInstructions[] = {
+constexpr ScreenLine kInstructionsLines[] = {
     {{7, 32}, {11, 19}, sj<u8"ご面倒ですが，幼児の身長／体重を入力して下さい">},
     {32, {21, 19}, sj<u8"（注）←キーで訂正,リターン・キーでＯＫ">},
 };
+constexpr auto kInstructions = screen_table<kInstructionsLines>();
 
-constexpr ScreenLine kAnnouncement[] = {
+constexpr ScreenLine kAnnouncementLines[] = {
     {0, {14, 16}, sj<u8"ただいま入力された幼児の身長と体重のデータ">},
     {0, {16, 16}, sj<u8"から「肥満」か？「やせ」か？の判定をいたします。">},
     {33, {18, 16}, sj<u8"RET して下さい。">},
 };
+constexpr auto kAnnouncement = screen_table<kAnnouncementLines>();
 
 // Written between the sex and the age, and between the height and the weight.
 constexpr std::string_view kEchoSeparator = sj<u8"・">;
-constexpr ScreenLine kEchoPrompt{33, {21, 10}, sj<u8"RETキーを押して下さい。">};
+constexpr ScreenLine kEchoPromptLines[] = {{33, {21, 10}, sj<u8"RETキーを押して下さい。">}};
+constexpr auto kEchoPrompt = screen_table<kEchoPromptLines>();
 
 // The frame leaves columns 3 to 30 inside it; echo line 2 with a height of six
 // characters and a weight of five must fit there.
@@ -147,7 +151,7 @@ void show_entry_echo(Context& context, const Entry& entry) {
   console.show_at(0, {5, 3},
                   {sj<u8"[身長">, entry.height, sj<u8"cm">, kEchoSeparator, sj<u8"体重">,
                    entry.weight, sj<u8"kg]">});
-  console.show_lines({&kEchoPrompt, 1});
+  console.show_lines(kEchoPrompt);
   context.keyboard.read_key();
 }
 

@@ -3,11 +3,9 @@
 
 #include <array>
 #include <cstddef>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "codec/sjis.hpp"
 #include "entry/entry_fields.hpp"
@@ -15,9 +13,6 @@
 namespace yoji {
 
 namespace {
-
-constexpr std::string_view kBoyName = sj<u8"男の子">;
-constexpr std::string_view kGirlName = sj<u8"女の子">;
 
 // The weight prompt. Where the height prompt has its unit sign, it holds the
 // two bytes 0x87 0x00, which CP932 does not define; they are written as they are.
@@ -54,84 +49,72 @@ constexpr ScreenLine kWeightLines[] = {
     {33, {14, 27}, sj<u8"Ｑ. お子さんの体重は？">},
     {0, {17, 28}, kWeightPrompt},
 };
+constexpr auto kSexTable = screen_table<kSexLines>();
+constexpr auto kAgeTable = screen_table<kAgeLines>();
+constexpr auto kHeightTable = screen_table<kHeightLines>();
+constexpr auto kWeightTable = screen_table<kWeightLines>();
 
-// A question whose answer is a whole number in [minimum, maximum]: its lines,
-// the field that takes the answer and where the answer goes in the record.
-struct IntegerQuestion {
-  std::span<const ScreenLine> lines;
+// A question's field and the range of the answers it takes; its lines are
+// drawn first. Numbers only, so that the constants hold no pointer.
+template <class Number>
+struct Question {
   Position field;
   int width;
-  long long minimum;
-  long long maximum;
-  void (*store)(Entry& entry, long long answer);
+  Number minimum;
+  Number maximum;
 };
 
-// A question whose answer is a decimal number in [minimum, maximum].
-struct DecimalQuestion {
-  std::span<const ScreenLine> lines;
-  Position field;
-  int width;
-  double minimum;
-  double maximum;
-  void (*store)(Entry& entry, double answer);
-};
+constexpr Question<long long> kSex{{19, 48}, 1, 1, 2};
+constexpr Question<long long> kAge{{17, 50}, 1, 1, 5};
+constexpr Question<double> kHeight{{19, 48}, 5, 70.1, 117.5};
+constexpr Question<double> kWeight{{17, 50}, 4, 2.0, 35.0};
 
-using Question = std::variant<IntegerQuestion, DecimalQuestion>;
-
-// Where each answer goes in the record.
-void store_sex(Entry& entry, long long answer) {
-  entry.sex = answer == 1 ? Sex::Boy : Sex::Girl;
+// Draws lines, asks question's field until an answer in its range is typed
+// and returns the answer.
+template <std::size_t Lines, std::size_t Bytes>
+long long ask(Context& context, const ScreenTable<Lines, Bytes>& lines,
+              const Question<long long>& question) {
+  context.console.show_lines(lines);
+  return ask_integer(context, question.field, question.width, question.minimum, question.maximum);
 }
-void store_age(Entry& entry, long long answer) {
-  entry.age = answer;
-}
-void store_height(Entry& entry, double answer) {
-  entry.height = answer;
-}
-void store_weight(Entry& entry, double answer) {
-  entry.weight = answer;
-}
-
-constexpr std::array<Question, 4> kQuestions = {
-    IntegerQuestion{kSexLines, {19, 48}, 1, 1, 2, store_sex},
-    IntegerQuestion{kAgeLines, {17, 50}, 1, 1, 5, store_age},
-    DecimalQuestion{kHeightLines, {19, 48}, 5, 70.1, 117.5, store_height},
-    DecimalQuestion{kWeightLines, {17, 50}, 4, 2.0, 35.0, store_weight},
-};
-
-// Draws the question, asks its field until an answer in its range is typed
-// and stores the answer in entry.
-void ask(Context& context, const IntegerQuestion& question, Entry& entry) {
-  context.console.show_lines(question.lines);
-  question.store(entry, ask_integer(context, question.field, question.width, question.minimum,
-                                    question.maximum));
-}
-void ask(Context& context, const DecimalQuestion& question, Entry& entry) {
-  context.console.show_lines(question.lines);
-  question.store(entry, ask_decimal(context, question.field, question.width, question.minimum,
-                                    question.maximum));
-}
-void ask(Context& context, const Question& question, Entry& entry) {
-  std::visit([&](const auto& typed) { ask(context, typed, entry); }, question);
+template <std::size_t Lines, std::size_t Bytes>
+double ask(Context& context, const ScreenTable<Lines, Bytes>& lines,
+           const Question<double>& question) {
+  context.console.show_lines(lines);
+  return ask_decimal(context, question.field, question.width, question.minimum, question.maximum);
 }
 
 }  // namespace
 
 Symbol display_name(Sex sex) {
-  return Symbol{sex == Sex::Boy ? kBoyName : kGirlName};
+  // Each view made where it is returned: a constant view would be a pointer to relocate.
+  if (sex == Sex::Boy) return Symbol{sj<u8"男の子">};
+  return Symbol{sj<u8"女の子">};
 }
 
 void ask_question(Context& context, int n, Entry& entry) {
-  if (n < 1 || n > static_cast<int>(kQuestions.size())) {
-    throw std::out_of_range("no question " + std::to_string(n));
+  switch (n) {
+    case 1:
+      entry.sex = ask(context, kSexTable, kSex) == 1 ? Sex::Boy : Sex::Girl;
+      return;
+    case 2:
+      entry.age = ask(context, kAgeTable, kAge);
+      return;
+    case 3:
+      entry.height = ask(context, kHeightTable, kHeight);
+      return;
+    case 4:
+      entry.weight = ask(context, kWeightTable, kWeight);
+      return;
+    default:
+      throw std::out_of_range("no question " + std::to_string(n));
   }
-  ask(context, kQuestions[static_cast<std::size_t>(n - 1)], entry);
 }
 
 Entry ask_all_questions(Context& context) {
   Entry entry{};
-  for (const Question& question : kQuestions) {
-    ask(context, question, entry);
+  for (int n = 1; n <= 4; ++n) {
+    ask_question(context, n, entry);
     clear_question_area(context.console);
   }
   return entry;

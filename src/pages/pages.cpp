@@ -16,7 +16,7 @@ constexpr int kFrameRows = 23;
 constexpr int kFrameCells = 39;
 constexpr char kLeaveKey = 'm';
 
-constexpr ScreenLine kPreface[] = {
+constexpr ScreenLine kPrefaceLines[] = {
     {37, {2, 15}, sj<u8" 幼児の「肥満」と「やせ」の判定 ">},
     {37, {4, 3}, kPrefaceParagraph1[0]},
     {37, {5, 3}, kPrefaceParagraph1[1]},
@@ -38,10 +38,11 @@ constexpr ScreenLine kPreface[] = {
     // Written over the bottom edge of the frame; the key is echoed at column 38.
     {33, {23, 10}, sj<u8" メニューに戻る m とキーイン">},
 };
-static_assert(kPreface[0].text.size() == 32);
-static_assert(kPreface[18].text.size() == 28);
+constexpr auto kPreface = screen_table<kPrefaceLines>();
+static_assert(kPrefaceLines[0].text.size() == 32);
+static_assert(kPrefaceLines[18].text.size() == 28);
 
-constexpr ScreenLine kAfterword[] = {
+constexpr ScreenLine kAfterwordLines[] = {
     // Written over the top edge of the frame, underlined.
     {{4, 37}, {1, 10}, sj<u8"あとがき">},
     {37, {3, 15}, sj<u8"幼児の「肥満」と「やせ」の厚生省審議会の新基準 ">},
@@ -60,15 +61,17 @@ constexpr ScreenLine kAfterword[] = {
     {36, {18, 4}, kAfterwordClosing[1]},
     {36, {19, 4}, kAfterwordClosing[2]},
 };
-static_assert(kAfterword[0].text.size() == 8);
-static_assert(kAfterword[1].text.size() == 47);
-static_assert(kAfterword[2].text.size() == 41);
+constexpr auto kAfterword = screen_table<kAfterwordLines>();
+static_assert(kAfterwordLines[0].text.size() == 8);
+static_assert(kAfterwordLines[1].text.size() == 47);
+static_assert(kAfterwordLines[2].text.size() == 41);
 
 // The key is echoed at row 22, column 42, in white.
-constexpr ScreenLine kAfterwordPrompt[] = {
+constexpr ScreenLine kAfterwordPromptLines[] = {
     {37, {22, 10}, sj<u8" m と入力してＭＳ－ＤＯＳに戻る ">},
 };
-static_assert(kAfterwordPrompt[0].text.size() == 32);
+constexpr auto kAfterwordPrompt = screen_table<kAfterwordPromptLines>();
+static_assert(kAfterwordPromptLines[0].text.size() == 32);
 
 // Clears the screen and draws the star frame around the whole working area.
 void draw_page_frame(Console& console) {

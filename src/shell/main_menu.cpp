@@ -7,11 +7,12 @@ namespace yoji {
 
 namespace {
 
-constexpr ScreenLine kMenu[] = {
+constexpr ScreenLine kMenuLines[] = {
     {37, {4, 5}, sj<u8" 幼児の「肥満」と「やせ」の新基準 ">}, {37, {7, 10}, sj<u8" 1 まえがき ">},
     {37, {9, 10}, sj<u8" 2 幼児の身長と体重の入力・判定 ">},  {37, {11, 10}, sj<u8" 0 終了 ">},
     {33, {15, 20}, sj<u8" 作業番号を入力して下さい。 ">},
 };
+constexpr auto kMenu = screen_table<kMenuLines>();
 
 }  // namespace
 

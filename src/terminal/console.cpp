@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/console.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "codec/sjis.hpp"
 
@@ -14,9 +17,10 @@ namespace {
 constexpr char kEsc = 0x1B;
 
 // The modes that the four fixed sequences set, each to its usual default.
-constexpr std::string_view kCursorVisible = "?25h";  // DECTCEM: the cursor shown
-constexpr std::string_view kInsertModeOff = "4l";    // IRM reset: replace mode
-constexpr std::string_view kAutowrapOn = "?7h";      // DECAWM: lines wrap at the margin
+// Arrays, not views: a view is a pointer, which the loader would relocate.
+constexpr char kCursorVisible[] = "?25h";  // DECTCEM: the cursor shown
+constexpr char kInsertModeOff[] = "4l";    // IRM reset: replace mode
+constexpr char kAutowrapOn[] = "?7h";      // DECAWM: lines wrap at the margin
 
 // Frame pieces. The line pieces are codes of the console's extended
 // character set that CP932 does not define, so they are written as bytes.
@@ -24,22 +28,67 @@ constexpr std::string_view kFrameCorner = sj<u8"☆">;
 constexpr std::string_view kFrameHorizontal = "\x86\xA3";  // horizontal line piece 0x86A3
 constexpr std::string_view kFrameVertical = "\x86\xA5";    // vertical line piece 0x86A5
 
+// Returns the end of "%.8f" of value written to text, which the C library's
+// printer would write: value times 10^8 rounded to an integer, halves to even.
+// Assumes |value| * 10^8 below 2^64.
+char* write_fixed_8(double value, char* text) {
+  __extension__ using Wide = unsigned __int128;
+  constexpr std::uint64_t kFivePowEight = 390625;  // 10^8 = 5^8 * 2^8
+  constexpr std::uint64_t kTenPowEight = 100000000;
+  // |value| = mantissa * 2^binary_exponent, from the bits (no call to the maths library).
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);  // std::bit_cast, which the web build's library lacks
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t mantissa =
+      biased == 0 ? fraction_bits : fraction_bits | std::uint64_t{1} << 52;
+  const int binary_exponent = biased == 0 ? -1074 : biased - 1075;
+  // |value| * 10^8 = mantissa * 5^8 * 2^(binary_exponent + 8), all exact.
+  const Wide scaled = static_cast<Wide>(mantissa) * kFivePowEight;
+  const int shift = binary_exponent + 8;
+  std::uint64_t units = 0;
+  if (shift >= 0) {
+    units = static_cast<std::uint64_t>(scaled << shift);
+  } else if (shift > -100) {  // below that, scaled (< 2^72) is under half a unit
+    const int s = -shift;
+    Wide whole = scaled >> s;
+    const Wide rest = scaled - (whole << s);
+    const Wide half = Wide{1} << (s - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    units = static_cast<std::uint64_t>(whole);
+  }
+  if (std::signbit(value)) *text++ = '-';
+  text = std::to_chars(text, text + 20, units / kTenPowEight).ptr;
+  *text++ = '.';
+  std::uint64_t decimals = units % kTenPowEight;
+  for (int i = 7; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return text + 8;
+}
+
+// Returns the end of format_decimal's text of value written to text (32 bytes).
+char* write_decimal(double value, char* text) {
+  constexpr std::string_view kNotFinite = "**********";
+  if (!std::isfinite(value)) return std::copy(kNotFinite.begin(), kNotFinite.end(), text);
+  if (value == 0) return std::copy_n("0.0", 3, text);
+  if (std::fabs(value) * 1e8 < 18446744073709551616.0) {  // 2^64
+    char* end = write_fixed_8(value, text);
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') *end++ = '0';
+    const std::string_view s(text, static_cast<std::size_t>(end - text));
+    if (s != "0.0" && s != "-0.0") return end;
+  }
+  const int n = std::snprintf(text, 32, "%.7e", value);
+  return text + n;
+}
+
 }  // namespace
 
 std::string format_decimal(double value) {
-  if (!std::isfinite(value)) return "**********";
-  if (value == 0) return "0.0";
-  char text[400];
-  const double magnitude = std::fabs(value);
-  if (magnitude * 1e8 < 18446744073709551616.0) {  // 2^64
-    std::snprintf(text, sizeof text, "%.8f", value);
-    std::string s(text);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.push_back('0');
-    if (s != "0.0" && s != "-0.0") return s;
-  }
-  std::snprintf(text, sizeof text, "%.7e", value);
-  return text;
+  char text[32];
+  return std::string(text, write_decimal(value, text));
 }
 
 void Console::put_char(int code) {
@@ -59,7 +108,8 @@ void Console::write_item(const Item& item) {
   } else if (auto integer = std::get_if<long long>(&item)) {
     write_integer(*integer);
   } else if (auto decimal = std::get_if<double>(&item)) {
-    buffer_.append(format_decimal(*decimal));
+    char digits[32];
+    buffer_.append(digits, write_decimal(*decimal, digits));
   } else {
     buffer_.append(std::get<Symbol>(item).name);
   }
@@ -159,6 +209,11 @@ void Console::show_at(const Attribute& attribute, Position position,
 
 void Console::show_lines(std::span<const ScreenLine> lines) {
   for (const ScreenLine& line : lines) show_at(line.attribute, line.position, line.text);
+}
+
+void Console::show_lines(std::span<const TableLine> lines, const char* texts) {
+  for (const TableLine& line : lines)
+    show_at(line.attribute, line.position, std::string_view(texts + line.offset, line.size));
 }
 
 void Console::draw_star_frame(const Attribute& attribute, Position position, int rows, int cells) {

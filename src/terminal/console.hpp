@@ -78,13 +78,68 @@ struct ScreenLine {
   std::string_view text;
 };
 
+// One line of a ScreenTable: its text is bytes [offset, offset + size) of the table's texts.
+struct TableLine {
+  Attribute attribute = 0;
+  Position position{};
+  std::uint16_t offset = 0;
+  std::uint16_t size = 0;
+};
+
+// A screen table that holds its texts itself, one after the other, and so no
+// pointer: nothing of it is relocated at start, and it stays in read-only data.
+template <std::size_t Lines, std::size_t Bytes>
+struct ScreenTable {
+  std::array<TableLine, Lines> lines{};
+  std::array<char, Bytes> texts{};
+};
+
+// Returns the ScreenTable of the lines of array Lines, in their order; at
+// compile time, so that Lines itself is left out of the program.
+template <const auto& Lines>
+consteval auto screen_table() {
+  constexpr std::size_t bytes = [] {
+    std::size_t n = 0;
+    for (const ScreenLine& line : Lines) n += line.text.size();
+    return n;
+  }();
+  ScreenTable<std::size(Lines), bytes> table;
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < std::size(Lines); ++i) {
+    const ScreenLine& line = Lines[i];
+    table.lines[i] = {line.attribute, line.position, static_cast<std::uint16_t>(offset),
+                      static_cast<std::uint16_t>(line.text.size())};
+    for (char c : line.text) table.texts[offset++] = c;
+  }
+  return table;
+}
+
+// A text held in place, at most Capacity bytes, for tables of constants that
+// are to hold no pointer.
+template <std::size_t Capacity>
+class FixedText {
+ public:
+  // Fails to compile, in a constant, past Capacity bytes.
+  constexpr FixedText(std::string_view text)  // NOLINT: a text is a fixed text
+  {
+    for (char c : text) bytes_.at(size_++) = c;
+  }
+  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, Capacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
 // Returns the decimal-number text: "0.0", up to 8 decimals without trailing
 // zeros, exponent notation outside that range, "**********" when not finite.
 std::string format_decimal(double value);
 
 class Console {
  public:
-  explicit Console(OutputSink& sink) : sink_(sink) {}
+  // The buffer holds the largest screen from the start: one allocation, one
+  // page of the heap first written.
+  explicit Console(OutputSink& sink) : sink_(sink) { buffer_.reserve(kScreenBytes); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -112,6 +167,13 @@ class Console {
   void show_at(const Attribute& attribute, Position position, std::span<const Item> content);
   // Draws each line of a screen table with show_at, in table order.
   void show_lines(std::span<const ScreenLine> lines);
+  // The same for a table that holds its texts.
+  template <std::size_t Lines, std::size_t Bytes>
+  void show_lines(const ScreenTable<Lines, Bytes>& table) {
+    show_lines(table.lines, table.texts.data());
+  }
+  // The same for lines whose texts are in texts.
+  void show_lines(std::span<const TableLine> lines, const char* texts);
   // Draws a frame of ☆ corners and line pieces; nothing below 3 rows or 3 cells.
   void draw_star_frame(const Attribute& attribute, Position position, int rows, int cells);
   void blank_area(Position position, int lines, int cells);
@@ -127,6 +189,8 @@ class Console {
   void csi();
   // Writes the control sequence that sets one mode (its parameters and final byte).
   void send_mode(std::string_view mode);
+
+  static constexpr std::size_t kScreenBytes = 4096;
 
   OutputSink& sink_;
   std::string buffer_;

@@ -72,16 +72,29 @@ void guard_terminal(const TerminalSession& session) {
   install(SIGTSTP, on_stop);
 }
 
-PipeErrors::PipeErrors() {
+namespace {
+
+// Installs on_pipe, keeping the action it replaces in before (null: not kept).
+void install_pipe_handler(struct sigaction* before) {
   struct sigaction action {};
   action.sa_sigaction = on_pipe;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigaction(SIGPIPE, &action, &before_);
+  sigaction(SIGPIPE, &action, before);
+}
+
+}  // namespace
+
+PipeErrors::PipeErrors() {
+  install_pipe_handler(&before_);
 }
 
 PipeErrors::~PipeErrors() {
   sigaction(SIGPIPE, &before_, nullptr);
+}
+
+void take_pipe_errors_until_exit() {
+  install_pipe_handler(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -109,8 +122,10 @@ bool hung_up(int fd) {
 }  // namespace
 
 // Only a process's controlling terminal tells it its session.
-FdInputSource::FdInputSource(int fd)
-    : fd_(fd), terminal_(isatty(fd) == 1), controlling_(terminal_ && tcgetsid(fd) != -1) {}
+FdInputSource::FdInputSource(int fd) : FdInputSource(fd, isatty(fd) == 1) {}
+
+FdInputSource::FdInputSource(int fd, bool terminal)
+    : fd_(fd), terminal_(terminal), controlling_(terminal_ && tcgetsid(fd) != -1) {}
 
 ReadResult FdInputSource::read_byte(int timeout_ms) {
   while (start_ == end_) {

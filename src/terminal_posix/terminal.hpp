@@ -38,6 +38,11 @@ class PipeErrors {
   struct sigaction before_ {};
 };
 
+// Takes a reader that has gone as PipeErrors does, until the process ends:
+// for a process that ends when its work does, with no call to put the
+// action back.
+void take_pipe_errors_until_exit();
+
 // Reads keys from a file descriptor, through a small buffer of its own. A
 // non-blocking descriptor is waited on; only end of file or an error ends the
 // input. When the input is the controlling terminal and it has hung up, the
@@ -46,6 +51,8 @@ class PipeErrors {
 class FdInputSource : public InputSource {
  public:
   explicit FdInputSource(int fd);
+  // The same, for a caller that knows already whether fd is a terminal.
+  FdInputSource(int fd, bool terminal);
   ReadResult read_byte(int timeout_ms) override;
   bool is_terminal() const override { return terminal_; }
   void discard_typed_ahead() override;

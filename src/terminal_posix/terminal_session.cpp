@@ -41,7 +41,12 @@ struct termios raw_modes(const struct termios& saved, RawMode mode) {
 }  // namespace
 
 TerminalSession::TerminalSession(int fd, RawMode mode) {
-  if (g_active || !isatty(fd) || tcgetattr(fd, &g_saved) != 0) return;
+  // One call tells both whether fd is a terminal (isatty makes the same one)
+  // and its modes.
+  struct termios modes {};
+  terminal_ = tcgetattr(fd, &modes) == 0;
+  if (g_active || !terminal_) return;
+  g_saved = modes;
   g_fd = fd;
   g_mode = mode;
   g_active = 1;

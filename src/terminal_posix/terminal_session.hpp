@@ -31,6 +31,8 @@ class TerminalSession {
 
   // Returns true when this session holds its terminal's saved modes.
   bool active() const { return active_; }
+  // Returns true when fd was a terminal, active or not.
+  bool on_terminal() const { return terminal_; }
   // Returns the modes the terminal had before; assumes active().
   const termios& saved() const;
   // Sets raw mode again from the saved modes, as after a stop.
@@ -51,6 +53,7 @@ class TerminalSession {
 
  private:
   bool active_ = false;
+  bool terminal_ = false;
 };
 
 // Puts the active session's modes back and takes the default action of the

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace yoji {
@@ -114,6 +116,63 @@ TEST(DecimalFormat, FollowsItsFiveSteps) {
       {std::nan(""), "**********"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_decimal(c.value), c.expected) << c.value;
+}
+
+TEST(DecimalFormat, RoundsExactHalvesToEven) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  // Each value is a binary fraction whose ninth decimal is exactly 5.
+  const Case cases[] = {
+      {1.0 / 512, "0.00195312"},          // 0.001953125: 2 kept
+      {3.0 / 512, "0.00585938"},          // 0.005859375: 7 rounded up
+      {-5.0 / 512, "-0.00976562"},        // -0.009765625
+      {100 + 1.0 / 512, "100.00195312"},  // 100.001953125
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_decimal(c.value), c.expected) << c.value;
+}
+
+// Returns what the C library's "%.8f" gives for value, trimmed as format_decimal
+// trims it: the reference for values of magnitude from 10^-8 to 10^11.
+std::string c_library_decimal(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.8f", value);
+  std::string s(text);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.push_back('0');
+  return s;
+}
+
+TEST(DecimalFormat, MatchesTheCLibraryPrinter) {
+  // Every two-decimal figure a screen can show, then doubles of every size
+  // the fixed form takes, from a fixed seed.
+  for (int hundredths = 1; hundredths <= 30000; ++hundredths) {
+    const double value = hundredths / 100.0;
+    ASSERT_EQ(format_decimal(value), c_library_decimal(value)) << hundredths;
+  }
+  std::mt19937_64 random(20261220);
+  std::uniform_real_distribution<double> exponent(-7.0, 11.0);
+  for (int i = 0; i < 200000; ++i) {
+    const double value = std::pow(10.0, exponent(random)) * (i % 2 == 0 ? 1 : -1);
+    ASSERT_EQ(format_decimal(value), c_library_decimal(value)) << std::hexfloat << value;
+  }
+}
+
+constexpr ScreenLine kTableLines[] = {
+    {37, {2, 3}, "ab"},
+    {{4, 37}, {5, 6}, ""},
+    {0, {7, 8}, "xyz"},
+};
+constexpr auto kTable = screen_table<kTableLines>();
+static_assert(kTable.texts.size() == 5 && kTable.lines.size() == 3);
+static_assert(kTable.lines[2].offset == 2 && kTable.lines[2].size == 3);
+static_assert(kTable.lines[1].attribute == Attribute{4, 37});
+static_assert(FixedText<4>("abc").view() == "abc" && FixedText<3>("").view().empty());
+
+TEST(ScreenTable, DrawsEachLineWithShowAtInTableOrder) {
+  EXPECT_EQ(bytes_of([](Console& c) { c.show_lines(kTable); }),
+            E + "[37m" + E + "[2;3Hab" + E + "[4;37m" + E + "[5;6H" + E + "[0m" + E + "[7;8Hxyz");
 }
 
 TEST(ShowAt, SetsAttributeThenPositionThenWritesItems) {

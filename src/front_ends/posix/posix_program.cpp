@@ -12,10 +12,10 @@
 namespace yoji {
 
 int run_posix_program() {
-  const PipeErrors pipe_errors;
+  take_pipe_errors_until_exit();
   TerminalSession session(STDIN_FILENO, RawMode::Keys);
   guard_terminal(session);
-  FdInputSource input(STDIN_FILENO);
+  FdInputSource input(STDIN_FILENO, session.on_terminal());
   FdOutputSink output(STDOUT_FILENO);
   const int code = run_program(input, output);
   TerminalSession::restore_active();

@@ -9,7 +9,8 @@ namespace yoji {
 // Runs the program on descriptors 0 and 1, with the terminal's modes restored
 // on every way out; returns its exit code (1 when the screen could not be
 // written, after saying why on standard error). Assumes a process whose
-// signals and descriptors are as a new program would find them.
+// signals and descriptors are as a new program would find them, and that
+// ends when it returns (its handler of SIGPIPE stays).
 int run_posix_program();
 
 }  // namespace yoji
