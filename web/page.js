@@ -7,8 +7,13 @@
   'use strict';
 
   document.getElementById('stage').hidden = false;
-  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (it
-  // is small): the program shows its first screen before the page's first frame.
+  // What the first screen does not need, the notes and the class list below
+  // the stage, is laid out only after it (showRest).
+  var deferred = [document.getElementById('notes'), document.getElementById('classlist')];
+  deferred.forEach(function (section) { section.hidden = true; });
+  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (its
+  // functions are compiled when first called): the program runs to its first
+  // screen in the same task as this script, before the page's first frame.
   var host = {};
   var compiled = new WebAssembly.Module(decodeBase64(document.getElementById('yoji-wasm').textContent));
   // Returns the promise of an instance of the module on host h (the card's
@@ -251,8 +256,14 @@
     var firstRender = term.onRender(function () {
       firstRender.dispose();
       performance.mark('yoji-first-screen');
+      setTimeout(showRest, 0); // after the frame that shows it
     });
   });
+  // Shows what waited for the first screen.
+  function showRest() {
+    deferred.forEach(function (section) { section.hidden = false; });
+    layout.fit();
+  }
   term.onBell(function () { bell(1); });
   keypad.addEventListener('click', function (event) {
     var button = event.target.closest('button');

@@ -272,6 +272,9 @@ test('the frame: heading, what the page does, the disclaimer, the note on the ta
 test('a click outside the card and the file area gives the focus back to the terminal', async () => {
   const { page } = await openPage(browser, pageUrl);
   await expectScreen(page, 'menu');
+  // The notes and the class list come once the first screen is drawn.
+  await page.waitForFunction(() => performance.getEntriesByName('yoji-first-screen').length > 0 &&
+    !document.getElementById('notes').hidden && !document.getElementById('classlist').hidden, { timeout: 10000 });
   // The background beside the screen, the heading and the notes, wherever the layout puts them.
   const points = await page.evaluate(() => {
     const box = (id) => document.getElementById(id).getBoundingClientRect();
