@@ -11,6 +11,9 @@
   // the stage, is laid out only after it (showRest).
   var deferred = [document.getElementById('notes'), document.getElementById('classlist')];
   deferred.forEach(function (section) { section.hidden = true; });
+  // The page is taller than the window once they show: its scroll bar is
+  // there from the start, so that the terminal's scale does not change when they come.
+  document.documentElement.style.overflowY = 'scroll';
   // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (its
   // functions are compiled when first called): the program runs to its first
   // screen in the same task as this script, before the page's first frame.
