@@ -231,7 +231,9 @@ batchRow('Judged and shown (save enabled)', median(pageBatch));
 // The section of bench/RESULTS.md: each figure beside its goal.
 const FIRST_SCREEN_GOAL = 1.15;
 const BATCH_GOAL = 3;
+// Returns the goal column of a figure that should be at most goal times its baseline.
 const atMost = (value, goal) => `at most ${goal}x (${value <= goal ? 'met' : 'not met'})`;
+// Returns what git prints for args in this tree, or 'unknown'.
 const git = (...args) => {
   try {
     return execFileSync('git', ['-C', here, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
@@ -239,10 +241,12 @@ const git = (...args) => {
     return 'unknown';
   }
 };
+// Returns what uname prints for flag.
 const uname = (flag) => execFileSync('uname', [flag], { encoding: 'utf8' }).trim();
 const firstRatio = median(firstScreen) / median(plainFirstScreen);
 const judgedRatio = median(pageBatchJudged) / median(nativeBatch);
 const shownRatio = median(pageBatch) / median(nativeBatch);
+// Returns value as milliseconds with digits decimals.
 const ms = (value, digits = 1) => `${value.toFixed(digits)} ms`;
 const section = [
   '## The web page',
@@ -271,12 +275,18 @@ const section = [
   `| A paste of 1 MB at the menu, to its last key taken | ${ms(pasteMs, 0)} | for information |`,
   '',
 ].join('\n');
+// Returns the text of RESULTS.md with its section "## The web page" (up to
+// the next "## " heading) replaced by section, or section added at its end.
+function withSection(results, section) {
+  const at = results.search(/^## The web page$/m);
+  let kept = results;
+  if (at >= 0) {
+    const next = results.slice(at + 1).search(/^## /m);
+    kept = results.slice(0, at) + (next < 0 ? '' : results.slice(at + 1 + next));
+  }
+  return `${kept.replace(/\n*$/, '\n')}\n${section}`;
+}
 const resultsFile = join(here, '..', 'bench', 'RESULTS.md');
-const results = existsSync(resultsFile) ? readFileSync(resultsFile, 'utf8') : '# Benchmark results\n';
-const start = results.search(/^## The web page$/m);
-const rest = start < 0 ? -1 : results.slice(start + 1).search(/^## /m);
-const kept = start < 0 ? results.replace(/\n*$/, '\n') :
-  results.slice(0, start) + (rest < 0 ? '' : results.slice(start + 1 + rest));
-const joined = `${kept.replace(/\n*$/, '\n')}\n${section}`;
-writeFileSync(resultsFile, joined);
+writeFileSync(resultsFile, withSection(existsSync(resultsFile) ? readFileSync(resultsFile, 'utf8') : '# Benchmark results\n',
+  section));
 console.log(`(written to ${resultsFile}, section "The web page")`);
