@@ -206,7 +206,7 @@ const pageBytes = statSync(pageFile).size;
 const programBytes = statSync(program).size;
 const gzipped = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
 const row = (name, web, nat, unit) => {
-  const ratio = (web / nat).toFixed(1);
+  const ratio = (web / nat).toFixed(2);
   console.log(`${name.padEnd(34)} ${`${web.toFixed(unit === 'bytes' ? 0 : 2)} ${unit}`.padStart(16)}` +
     `  ${`${nat.toFixed(unit === 'bytes' ? 0 : 3)} ${unit}`.padStart(16)}  ${ratio.padStart(7)}`);
 };
