@@ -264,9 +264,14 @@
   });
   // Shows what waited for the first screen.
   function showRest() {
+    if (!deferred.length) return;
     deferred.forEach(function (section) { section.hidden = false; });
+    deferred = [];
     layout.fit();
   }
+  // A class list dropped or chosen before then: its results show at once.
+  document.addEventListener('drop', showRest, true);
+  document.addEventListener('change', showRest, true);
   term.onBell(function () { bell(1); });
   keypad.addEventListener('click', function (event) {
     var button = event.target.closest('button');
