@@ -14,9 +14,10 @@
   // The page is taller than the window once they show: its scroll bar is
   // there from the start, so that the terminal's scale does not change when they come.
   document.documentElement.style.overflowY = 'scroll';
-  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (its
-  // functions are compiled when first called): the program runs to its first
-  // screen in the same task as this script, before the page's first frame.
+  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once, not
+  // in the background: the program then writes its first screen in the same
+  // task as this script, before the page's first frame can come (its
+  // functions are compiled when first called).
   var host = {};
   var compiled = new WebAssembly.Module(decodeBase64(document.getElementById('yoji-wasm').textContent));
   // Returns the promise of an instance of the module on host h (the card's
