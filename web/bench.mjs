@@ -7,12 +7,14 @@
 // how long a paste of 1 MB at the menu takes; and a class list of 100,000
 // rows (bench/make_class_list.py) through the page's file input, against
 // native yoji-judge (beside the program) on the same file. Figures only: it
-// never fails on a time.
+// never fails on a time. It prints them, and writes them, each beside its
+// goal, as the section "## The web page" of bench/RESULTS.md (that section
+// replaced if there is one, the rest of the file kept).
 //
 //   node web/bench.mjs build-web/yoji-hantei.html build/bin/yoji-hantei [RUNS]
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -27,6 +29,7 @@ if (!program) {
   process.exit(2);
 }
 const runs = Number(runsText ?? 20);
+const loadAtStart = loadavg().map((l) => l.toFixed(2)).join(' ');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const url = pathToFileURL(pageFile).href;
 
@@ -203,7 +206,7 @@ const pageBytes = statSync(pageFile).size;
 const programBytes = statSync(program).size;
 const gzipped = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
 const row = (name, web, nat, unit) => {
-  const ratio = (web / nat).toFixed(1);
+  const ratio = (web / nat).toFixed(2);
   console.log(`${name.padEnd(34)} ${`${web.toFixed(unit === 'bytes' ? 0 : 2)} ${unit}`.padStart(16)}` +
     `  ${`${nat.toFixed(unit === 'bytes' ? 0 : 3)} ${unit}`.padStart(16)}  ${ratio.padStart(7)}`);
 };
@@ -224,3 +227,66 @@ const batchRow = (name, web) => console.log(`${name.padEnd(34)} ${`${web.toFixed
   `${`${median(nativeBatch).toFixed(0)} ms`.padStart(16)}  ${(web / median(nativeBatch)).toFixed(1).padStart(7)}  <= 3.0`);
 batchRow('Judged (the status line)', median(pageBatchJudged));
 batchRow('Judged and shown (save enabled)', median(pageBatch));
+
+// The section of bench/RESULTS.md: each figure beside its goal.
+const FIRST_SCREEN_GOAL = 1.15;
+const BATCH_GOAL = 3;
+// Returns the goal column of a figure that should be at most goal times its baseline.
+const atMost = (value, goal) => `at most ${goal}x (${value <= goal ? 'met' : 'not met'})`;
+// Returns what git prints for args in this tree, or 'unknown'.
+const git = (...args) => {
+  try {
+    return execFileSync('git', ['-C', here, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+  } catch {
+    return 'unknown';
+  }
+};
+// Returns what uname prints for flag.
+const uname = (flag) => execFileSync('uname', [flag], { encoding: 'utf8' }).trim();
+const firstRatio = median(firstScreen) / median(plainFirstScreen);
+const judgedRatio = median(pageBatchJudged) / median(nativeBatch);
+const shownRatio = median(pageBatch) / median(nativeBatch);
+// Returns value as milliseconds with digits decimals.
+const ms = (value, digits = 1) => `${value.toFixed(digits)} ms`;
+const section = [
+  '## The web page',
+  '',
+  `Written by \`web/bench.mjs\` (make web-bench) on ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ` +
+    `at commit ${git('rev-parse', '--short', 'HEAD')}.`,
+  '',
+  `- Machine: ${uname('-s')} ${uname('-r')} ${uname('-m')}; ${cpus()[0]?.model ?? 'unknown CPU'}; ${cpus().length} cores; ` +
+    `load average at the start ${loadAtStart}; headless Chromium from file://, offline, a window of 1000x900`,
+  `- The page and the plain page (the same xterm.js build and options writing the same menu bytes) are opened in turn, ` +
+    `${runs} times each; each figure is the median. The class list: ${batchRuns} runs, in turn with native yoji-judge.`,
+  '',
+  '| Figure | Value | Goal |',
+  '| --- | --- | --- |',
+  `| First screen, the page to the plain page | ${firstRatio.toFixed(2)}x (${ms(median(firstScreen))} to ` +
+    `${ms(median(plainFirstScreen))}) | ${atMost(Number(firstRatio.toFixed(2)), FIRST_SCREEN_GOAL)} |`,
+  `| First screen, the native program on a pseudo-terminal | ${ms(native.first_screen_ms, 2)} | for information |`,
+  `| A class list of 100,000 rows judged (the status line), to native yoji-judge | ${judgedRatio.toFixed(1)}x ` +
+    `(${ms(median(pageBatchJudged), 0)} to ${ms(median(nativeBatch), 0)}) | ${atMost(Number(judgedRatio.toFixed(1)), BATCH_GOAL)} |`,
+  `| The same, judged and shown (the save button enabled) | ${shownRatio.toFixed(1)}x (${ms(median(pageBatch), 0)}) | ` +
+    `${atMost(Number(shownRatio.toFixed(1)), BATCH_GOAL)} |`,
+  `| Size of the page; gzip -9 | ${pageBytes} bytes; ${gzipped(pageFile)} bytes (the native program ${programBytes} bytes) | ` +
+    'for information |',
+  `| Key to its echo, parsed; rendered | ${ms(median(echo), 2)}; ${ms(median(echoRendered), 2)} ` +
+    `(the native program ${ms(native.key_to_echo_ms, 3)}) | for information |`,
+  `| A paste of 1 MB at the menu, to its last key taken | ${ms(pasteMs, 0)} | for information |`,
+  '',
+].join('\n');
+// Returns the text of RESULTS.md with its section "## The web page" (up to
+// the next "## " heading) replaced by section, or section added at its end.
+function withSection(results, section) {
+  const at = results.search(/^## The web page$/m);
+  let kept = results;
+  if (at >= 0) {
+    const next = results.slice(at + 1).search(/^## /m);
+    kept = results.slice(0, at) + (next < 0 ? '' : results.slice(at + 1 + next));
+  }
+  return `${kept.replace(/\n*$/, '\n')}\n${section}`;
+}
+const resultsFile = join(here, '..', 'bench', 'RESULTS.md');
+writeFileSync(resultsFile, withSection(existsSync(resultsFile) ? readFileSync(resultsFile, 'utf8') : '# Benchmark results\n',
+  section));
+console.log(`(written to ${resultsFile}, section "The web page")`);

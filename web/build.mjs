@@ -75,7 +75,19 @@ for (const [name, text] of [['script', script], ['style', style]]) {
   if (/<\/(script|style)/i.test(text)) throw new Error(`the ${name} would end its element early`);
 }
 
-const hash = createHash('sha256').update(script, 'utf8').digest('base64');
+// The page is ASCII alone: the browser then decodes it, and parses its HTML
+// and its script, as one-byte text, which takes less time than text with a
+// single character beyond ASCII. Each such character (the Japanese texts)
+// becomes an escape of its kind: \uXXXX in the script (UTF-16 code units, as
+// the script's strings hold them), \XXXXXX in the style, &#xX; in the HTML.
+const NON_ASCII = /[^\x00-\x7f]/g;
+const asciiScript = (text) => text.replace(NON_ASCII, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+const asciiStyle = (text) => text.replace(/[^\x00-\x7f]/gu,
+  (c) => `\\${c.codePointAt(0).toString(16).padStart(6, '0')}`);
+const asciiHtml = (text) => text.replace(/[^\x00-\x7f]/gu, (c) => `&#x${c.codePointAt(0).toString(16)};`);
+
+const pageScript = asciiScript(script);
+const hash = createHash('sha256').update(pageScript, 'utf8').digest('base64');
 const csp = [
   "default-src 'none'",
   `script-src 'sha256-${hash}' 'wasm-unsafe-eval'`,
@@ -92,10 +104,11 @@ const fill = (template, name, value) => {
   if (parts.length !== 2) throw new Error(`page.html has ${parts.length - 1} of ${name}`);
   return parts[0] + value + parts[1];
 };
-let page = read(join(here, 'page.html'));
+let page = asciiHtml(read(join(here, 'page.html')));
 page = fill(page, '@CSP@', csp);
-page = fill(page, '@STYLE@', style);
+page = fill(page, '@STYLE@', asciiStyle(style));
 page = fill(page, '@WASM@', wasm);
-page = fill(page, '@SCRIPT@', script);
+page = fill(page, '@SCRIPT@', pageScript);
+if (/[^\x00-\x7f]/.test(page)) throw new Error('the page is not ASCII alone');
 writeFileSync(pageFile, page);
 process.stdout.write(`${pageFile}: ${Buffer.byteLength(page)} bytes\n`);

@@ -29,20 +29,19 @@ var YojiLayout = (function () {
     var root = document.documentElement;
     var width = root.clientWidth;
     var height = root.clientHeight;
-    // The terminal's own size (transforms leave offsetWidth alone), set on
-    // its box: a box that takes its width from its content would be laid out
-    // anew at every glyph the terminal measures.
+    // Everything read first, in one layout (the hint's height only where the
+    // hint shows, in a second one). The terminal's own size (transforms leave
+    // offsetWidth alone) is then set on its box: a box that takes its width
+    // from its content would be laid out anew at every glyph the terminal measures.
     var inner = this.box.querySelector('.xterm-screen') || this.box;
     var nw = inner.offsetWidth;
     var nh = inner.offsetHeight;
     if (!nw || !nh) return;
-    this.box.style.width = nw + 'px';
-    this.box.style.height = nh + 'px';
-    this.hint.hidden = false;
-    var hintHeight = this.hint.offsetHeight + 4;
     var top = this.stage.getBoundingClientRect().top + window.scrollY;
     var kw = this.keypad.offsetWidth; // as wide beside the terminal as under it (page.css)
     var kh = this.keypad.offsetHeight;
+    this.box.style.width = nw + 'px';
+    this.box.style.height = nh + 'px';
 
     var scaleFor = function (beside, hintRoom) {
       var w = width - 2 * PAD - BORDER - (beside ? kw + GAP : 0);
@@ -53,7 +52,10 @@ var YojiLayout = (function () {
     var beside = scaleFor(true, 0) > scaleFor(false, 0);
     var scale = scaleFor(beside, 0);
     var hinted = scale * FONT_PX < HINT_BELOW_PX;
-    if (hinted) scale = scaleFor(beside, hintHeight);
+    if (hinted) {
+      this.hint.hidden = false;
+      scale = scaleFor(beside, this.hint.offsetHeight + 4);
+    }
     scale = Math.max(scale, 0.1);
 
     this.scale = scale;

@@ -7,8 +7,17 @@
   'use strict';
 
   document.getElementById('stage').hidden = false;
-  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once (it
-  // is small): the program shows its first screen before the page's first frame.
+  // What the first screen does not need, the notes and the class list below
+  // the stage, is laid out only after it (showRest).
+  var deferred = [document.getElementById('notes'), document.getElementById('classlist')];
+  deferred.forEach(function (section) { section.hidden = true; });
+  // The page is taller than the window once they show: its scroll bar is
+  // there from the start, so that the terminal's scale does not change when they come.
+  document.documentElement.style.overflowY = 'scroll';
+  // The program's WebAssembly (base64 in #yoji-wasm), compiled at once, not
+  // in the background: the program then writes its first screen in the same
+  // task as this script, before the page's first frame can come (its
+  // functions are compiled when first called).
   var host = {};
   var compiled = new WebAssembly.Module(decodeBase64(document.getElementById('yoji-wasm').textContent));
   // Returns the promise of an instance of the module on host h (the card's
@@ -251,8 +260,19 @@
     var firstRender = term.onRender(function () {
       firstRender.dispose();
       performance.mark('yoji-first-screen');
+      setTimeout(showRest, 0); // after the frame that shows it
     });
   });
+  // Shows what waited for the first screen.
+  function showRest() {
+    if (!deferred.length) return;
+    deferred.forEach(function (section) { section.hidden = false; });
+    deferred = [];
+    layout.fit();
+  }
+  // A class list dropped or chosen before then: its results show at once.
+  document.addEventListener('drop', showRest, true);
+  document.addEventListener('change', showRest, true);
   term.onBell(function () { bell(1); });
   keypad.addEventListener('click', function (event) {
     var button = event.target.closest('button');

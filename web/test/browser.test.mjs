@@ -249,6 +249,8 @@ test('below 320 px of width, every key lies inside the window', async () => {
 
 test('the frame: heading, what the page does, the disclaimer, the note on the table; and noscript', async () => {
   const { page } = await openPage(browser, pageUrl);
+  // The notes come once the first screen is drawn.
+  await page.waitForFunction(() => !document.getElementById('notes').hidden, { timeout: 10000 });
   const text = await page.evaluate(() => ({
     h1: document.querySelector('h1').textContent,
     body: document.body.innerText,
@@ -264,7 +266,9 @@ test('the frame: heading, what the page does, the disclaimer, the note on the ta
   const off = await browser.newPage();
   await off.setJavaScriptEnabled(false);
   await off.goto(pageUrl);
-  assert.match(await off.evaluate(() => document.body.innerText), /JavaScriptを有効にしてください/);
+  const offText = await off.evaluate(() => document.body.innerText);
+  assert.match(offText, /JavaScriptを有効にしてください/);
+  assert.ok(offText.includes('診断ではありません'), 'the disclaimer without scripts too');
   assert.equal(await off.$eval('#keypad', (e) => e.getBoundingClientRect().height), 0);
   await off.close();
 });
@@ -272,6 +276,9 @@ test('the frame: heading, what the page does, the disclaimer, the note on the ta
 test('a click outside the card and the file area gives the focus back to the terminal', async () => {
   const { page } = await openPage(browser, pageUrl);
   await expectScreen(page, 'menu');
+  // The notes and the class list come once the first screen is drawn.
+  await page.waitForFunction(() => performance.getEntriesByName('yoji-first-screen').length > 0 &&
+    !document.getElementById('notes').hidden && !document.getElementById('classlist').hidden, { timeout: 10000 });
   // The background beside the screen, the heading and the notes, wherever the layout puts them.
   const points = await page.evaluate(() => {
     const box = (id) => document.getElementById(id).getBoundingClientRect();
