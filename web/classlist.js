@@ -73,7 +73,7 @@
       var data = new Uint8Array(got[1]);
       var head = data.subarray(0, 65536); // the bytes yoji-judge detects the encoding from
       module.HEAPU8.set(head, module._yoji_input(head.length));
-      module._yoji_batch_begin(head.length, data.length < 65536 ? 1 : 0);
+      module._yoji_batch_begin(head.length, data.length < 65536 ? 1 : 0, data.length);
       var at = 0;
       function step() {
         var started = performance.now();
