@@ -31,6 +31,7 @@
   var table = null; // the module's header, count of rows and counts of each class
   var saveName = '';
   var busy = null;
+  var lists = 0; // the count of lists begun: the module holds the last one's
 
   // Lets the page handle its events, then goes on (no timer clamp).
   function breathe() {
@@ -73,6 +74,7 @@
       var data = new Uint8Array(got[1]);
       var head = data.subarray(0, 65536); // the bytes yoji-judge detects the encoding from
       module.HEAPU8.set(head, module._yoji_input(head.length));
+      ++lists;
       module._yoji_batch_begin(head.length, data.length < 65536 ? 1 : 0, data.length);
       var at = 0;
       function step() {
@@ -197,20 +199,17 @@
     var switcher = el('div', { class: 'chart-switch', role: 'group', 'aria-label': 'グラフの基準' });
     var box = el('div', { class: 'classlist-chart' });
     result.appendChild(el('figure', {}, [switcher, box, el('figcaption', {}, ['全員の身長と体重'])]));
-    // The charts are written while the list's module still holds its children, one a task.
+    // Each chart is written when first shown, while the module still holds
+    // this list's children (2023's, shown first, stays for a later list's wait).
     var charts = {};
-    var written = [2023, 2000, 1997].reduce(function (done, year) {
-      return done.then(function () {
-        charts[year] = module.UTF8ToString(module._yoji_batch_chart(year));
-        return breathe();
-      });
-    }, Promise.resolve());
-    return written.then(function () {
-      result.hidden = false; // before the chart, which is drawn a frame at a time
-      return window.yojiCard.chartInto(box, switcher, function (year) { return charts[year]; });
-    }).then(function () {
-      result.appendChild(rowsTable(module));
-    });
+    var list = lists;
+    function draw(year) {
+      if (!(year in charts) && list === lists) charts[year] = module.UTF8ToString(module._yoji_batch_chart(year));
+      return charts[year] || charts[2023];
+    }
+    result.appendChild(rowsTable(module));
+    result.hidden = false; // before the chart, which is drawn a frame at a time
+    return window.yojiCard.chartInto(box, switcher, draw);
   }
 
   // Returns the output's bytes as a Blob.

@@ -82,6 +82,12 @@ namespace {
 
 constexpr std::array<const char*, 3> kYears = {"1997", "2000", "2023"};
 
+// Up to this many children the chart draws each one's point; above, the
+// points within a square of kMergeWithin units are one mark, so that the
+// page draws a bounded number of marks.
+constexpr std::size_t kEveryPoint = 10'000;
+constexpr double kMergeWithin = 2.0;
+
 }  // namespace
 
 std::string ClassList::table() const {
@@ -115,7 +121,8 @@ std::string ClassList::status() const {
 }
 
 std::string ClassList::chart(ChartStandard standard) const {
-  return svg_chart({standard, true, true}, points_);
+  return svg_chart({standard, true, true, points_.size() > kEveryPoint ? kMergeWithin : 0.0},
+                   points_);
 }
 
 void ClassList::on_output_row(const batch::OutputRow& row) {
