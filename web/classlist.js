@@ -22,8 +22,8 @@
   var status = document.getElementById('classlist-status');
   var result = document.getElementById('classlist-result');
 
-  var SLICE = 8 * 1024; // bytes judged in one go
-  var BUDGET = 30; // milliseconds of work before the page gets its turn
+  var SLICE = 64 * 1024; // bytes judged in one go
+  var BUDGET = 50; // milliseconds of work before the page gets its turn
   var PAGE_ROWS = 100; // rows of the table shown at once
   var RESULT_COLUMNS = 10; // the batch's columns after the input's own
 
@@ -42,13 +42,11 @@
     });
   }
 
-  // Moves the output bytes the module has written into chunks.
+  // Copies the output the module has written, whole, into chunks.
   function take(module) {
-    var n = module._yoji_batch_take_output();
-    if (n > 0) {
-      var at = module._yoji_bytes();
-      chunks.push(module.HEAPU8.slice(at, at + n));
-    }
+    var n = module._yoji_batch_output();
+    var at = module._yoji_bytes();
+    chunks = n > 0 ? [module.HEAPU8.slice(at, at + n)] : [];
   }
 
   var el = window.yojiCard.el;
@@ -83,7 +81,6 @@
           var piece = data.subarray(at, at + SLICE);
           module.HEAPU8.set(piece, module._yoji_input(piece.length));
           module._yoji_batch_feed(piece.length);
-          take(module);
           at += piece.length;
         }
         if (at < data.length) {

@@ -32,6 +32,8 @@ class ClassList {
 
   // Returns the output bytes written since the last take; they stay valid until the next feed.
   std::string_view take_output();
+  // Returns every output byte written so far; they stay valid until the next feed.
+  std::string_view output() const { return output_; }
   // Returns the output's rows that are not blank completed since the last
   // take (the header first, on the first take) as a JSON array of arrays of
   // UTF-8 strings; they stay kept for rows().

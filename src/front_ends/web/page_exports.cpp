@@ -83,6 +83,12 @@ EMSCRIPTEN_KEEPALIVE int yoji_batch_take_output() {
   return static_cast<int>(bytes.size());
 }
 
+// Returns the count of output bytes written so far, now in yoji_bytes() until the next feed.
+EMSCRIPTEN_KEEPALIVE int yoji_batch_output() {
+  bytes = list ? list->output() : std::string_view();
+  return static_cast<int>(bytes.size());
+}
+
 // Returns the output rows completed since the last call, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* yoji_batch_take_rows() {
   return give(list ? list->take_rows() : "[]");
