@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A class list from a file: opened with the button or dropped on the page,
-// read here (nothing leaves the device) and judged by yoji-judge's own
-// batch code in the module (yoji_batch_begin/feed/finish), a slice at a
-// time so that the page keeps answering. It shows the output's rows (the
-// module keeps them, and gives a page of them when shown), the count of each
-// class by standard (counted by the module) and the chart of every child,
-// and saves the output's bytes as yoji-judge writes them. card.js comes
-// before it.
+// read here as a stream (nothing leaves the device) and judged by
+// yoji-judge's own batch code in the module (yoji_batch_begin/feed/finish)
+// as it comes, a slice at a time so that the page keeps answering. It shows
+// the output's rows (the module keeps them, and gives a page of them when
+// shown), the count of each class by standard (counted by the module) and
+// the chart of every child, and saves the output's bytes as yoji-judge
+// writes them (the module keeps them too). card.js comes before it.
 //
 // window.yojiClassList:
 //   open(file)    judges a File (or Blob with a name); a promise of the status
@@ -27,7 +27,8 @@
   var PAGE_ROWS = 100; // rows of the table shown at once
   var RESULT_COLUMNS = 10; // the batch's columns after the input's own
 
-  var chunks = []; // the output's bytes
+  var outputBlob = null; // the output's bytes, once asked for
+  var shownModule = null; // the module holding the list shown
   var table = null; // the module's header, count of rows and counts of each class
   var saveName = '';
   var busy = null;
@@ -42,13 +43,6 @@
     });
   }
 
-  // Copies the output the module has written, whole, into chunks.
-  function take(module) {
-    var n = module._yoji_batch_output();
-    var at = module._yoji_bytes();
-    chunks = n > 0 ? [module.HEAPU8.slice(at, at + n)] : [];
-  }
-
   var el = window.yojiCard.el;
 
   // Judges file after any list being judged; returns a promise of the batch's status.
@@ -58,40 +52,69 @@
     return busy;
   }
 
-  // Reads and judges file a slice at a time, then shows it; returns a promise of the status.
+  // Reads file as a stream and judges each piece as it comes, a slice at a
+  // time, then shows it; returns a promise of the status.
   function run(file) {
-    chunks = [];
+    outputBlob = null;
     table = null;
     result.hidden = true;
     saveButton.disabled = true;
     saveName = file.name.replace(/\.csv$/i, '') + '-判定.csv';
     status.textContent = file.name + ' を判定しています…';
+    var reader = file.stream().getReader();
     var module;
-    return Promise.all([window.yojiCard.tools(), file.arrayBuffer()]).then(function (got) {
-      module = got[0];
-      var data = new Uint8Array(got[1]);
-      var head = data.subarray(0, 65536); // the bytes yoji-judge detects the encoding from
-      module.HEAPU8.set(head, module._yoji_input(head.length));
-      ++lists;
-      module._yoji_batch_begin(head.length, data.length < 65536 ? 1 : 0, data.length);
-      var at = 0;
-      function step() {
-        var started = performance.now();
-        while (at < data.length && performance.now() - started < BUDGET) {
-          var piece = data.subarray(at, at + SLICE);
+    return window.yojiCard.tools().then(function (got) {
+      module = got;
+      var held = []; // the first pieces, until the bytes yoji-judge detects the encoding from are in
+      var heldBytes = 0;
+      var begun = false;
+      var read = 0;
+      var started = performance.now();
+      function feed(bytes) {
+        for (var at = 0; at < bytes.length; at += SLICE) {
+          var piece = bytes.subarray(at, at + SLICE);
           module.HEAPU8.set(piece, module._yoji_input(piece.length));
           module._yoji_batch_feed(piece.length);
-          at += piece.length;
         }
-        if (at < data.length) {
-          status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * at / data.length) + ' %';
-          return breathe().then(step);
-        }
-        module._yoji_batch_finish();
-        take(module);
-        return null;
       }
-      return step();
+      // Starts the list on its first 64 KB (whole: the file is shorter), then judges what is held.
+      function begin(whole) {
+        var head = new Uint8Array(Math.min(heldBytes, 65536));
+        for (var i = 0, at = 0; at < head.length; ++i) {
+          head.set(held[i].subarray(0, head.length - at), at);
+          at += held[i].length;
+        }
+        module.HEAPU8.set(head, module._yoji_input(head.length));
+        ++lists;
+        module._yoji_batch_begin(head.length, whole ? 1 : 0, file.size);
+        begun = true;
+        held.forEach(feed);
+        held = [];
+      }
+      function next() {
+        return reader.read().then(function (got) {
+          if (got.done) {
+            if (!begun) begin(true);
+            module._yoji_batch_finish();
+            return null;
+          }
+          read += got.value.length;
+          if (begun) {
+            feed(got.value);
+          } else {
+            held.push(got.value);
+            heldBytes += got.value.length;
+            if (heldBytes >= 65536) begin(false);
+          }
+          status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * read / Math.max(1, file.size)) + ' %';
+          if (performance.now() - started < BUDGET) return next();
+          return breathe().then(function () {
+            started = performance.now();
+            return next();
+          });
+        });
+      }
+      return next();
     }).then(function () {
       var state = JSON.parse(module.UTF8ToString(module._yoji_batch_status()));
       if (state.failure) {
@@ -102,6 +125,7 @@
       status.textContent = file.name + ': ' + state.summary + ' (' +
         (state.encoding === 'utf-8' ? 'UTF-8' : 'Shift_JIS (CP932)') + ')';
       table = JSON.parse(module.UTF8ToString(module._yoji_batch_table()));
+      shownModule = module;
       // The module keeps the list, for the table's pages, until the next one begins.
       return show(module).then(function () {
         saveButton.disabled = false;
@@ -209,9 +233,18 @@
     return window.yojiCard.chartInto(box, switcher, draw);
   }
 
-  // Returns the output's bytes as a Blob.
+  // Returns the output's bytes as a Blob, copied from the module that holds them.
   function output() {
-    return new Blob(chunks, { type: 'text/csv' });
+    if (!outputBlob) {
+      var bytes = [];
+      if (table && shownModule) {
+        var n = shownModule._yoji_batch_output();
+        var at = shownModule._yoji_bytes();
+        bytes = [shownModule.HEAPU8.subarray(at, at + n)];
+      }
+      outputBlob = new Blob(bytes, { type: 'text/csv' });
+    }
+    return outputBlob;
   }
 
   // Downloads the output as <input name>-判定.csv.

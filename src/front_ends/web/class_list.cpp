@@ -16,10 +16,19 @@ ClassList::ClassList(std::optional<batch::Encoding> encoding, std::size_t file_s
                         [this](const batch::OutputRow& row) { on_output_row(row); }}) {
   // The batch's columns make a row of a nursery's list about 2.4 times as long.
   output_.reserve(file_size / 2 * 5);
+  file_size_ = file_size;
 }
 
 void ClassList::feed(std::string_view bytes) {
   judge_.feed(bytes);
+  fed_ += bytes.size();
+  // Room for the rows of the whole file, at the rate of its first 64 KB or more, once.
+  if (!rows_reserved_ && fed_ >= 64 * 1024 && !row_spans_.empty()) {
+    rows_reserved_ = true;
+    const std::size_t rows = row_spans_.size() * (file_size_ / fed_ + 1) + 64;
+    row_spans_.reserve(rows);
+    points_.reserve(rows);
+  }
 }
 
 void ClassList::finish() {

@@ -66,6 +66,9 @@ class ClassList {
 
   std::string output_;            // the whole output
   std::size_t output_taken_ = 0;  // how much of it take_output has given
+  std::size_t file_size_ = 0;     // as told at the start (0: unknown)
+  std::size_t fed_ = 0;           // the file's bytes fed so far
+  bool rows_reserved_ = false;    // room made for the rows of the whole file
   batch::BatchJudge judge_;
   std::optional<std::pair<std::size_t, std::size_t>> header_;  // the header's offset and size
   bool header_taken_ = false;
