@@ -65,57 +65,65 @@
     var module;
     return window.yojiCard.tools().then(function (got) {
       module = got;
-      var held = []; // the first pieces, until the bytes yoji-judge detects the encoding from are in
-      var heldBytes = 0;
-      var begun = false;
+      var pending = []; // the pieces read and not yet judged, the first from at on
+      var at = 0;
       var read = 0;
-      var started = performance.now();
-      function feed(bytes) {
-        for (var at = 0; at < bytes.length; at += SLICE) {
-          var piece = bytes.subarray(at, at + SLICE);
-          module.HEAPU8.set(piece, module._yoji_input(piece.length));
-          module._yoji_batch_feed(piece.length);
-        }
-      }
-      // Starts the list on its first 64 KB (whole: the file is shorter), then judges what is held.
+      var judged = 0;
+      var begun = false;
+      var ended = false;
+      // Starts the list on its first 64 KB (whole: the file is no longer).
       function begin(whole) {
-        var head = new Uint8Array(Math.min(heldBytes, 65536));
-        for (var i = 0, at = 0; at < head.length; ++i) {
-          head.set(held[i].subarray(0, head.length - at), at);
-          at += held[i].length;
+        var head = new Uint8Array(Math.min(read, 65536));
+        for (var i = 0, to = 0; to < head.length; ++i) {
+          head.set(pending[i].subarray(0, head.length - to), to);
+          to += pending[i].length;
         }
         module.HEAPU8.set(head, module._yoji_input(head.length));
         ++lists;
         module._yoji_batch_begin(head.length, whole ? 1 : 0, file.size);
         begun = true;
-        held.forEach(feed);
-        held = [];
       }
-      function next() {
-        return reader.read().then(function (got) {
-          if (got.done) {
-            if (!begun) begin(true);
+      // Judges what is read a slice at a time until the budget from started is spent; true once all is.
+      function judge(started) {
+        while (pending.length > 0) {
+          if (performance.now() - started >= BUDGET) return false;
+          var piece = pending[0].subarray(at, at + SLICE);
+          module.HEAPU8.set(piece, module._yoji_input(piece.length));
+          module._yoji_batch_feed(piece.length);
+          at += piece.length;
+          judged += piece.length;
+          if (at >= pending[0].length) {
+            pending.shift();
+            at = 0;
+          }
+        }
+        return true;
+      }
+      function step() {
+        var started = performance.now();
+        function go() {
+          if (begun && !judge(started)) return breathe().then(step);
+          if (ended) {
             module._yoji_batch_finish();
             return null;
           }
-          read += got.value.length;
-          if (begun) {
-            feed(got.value);
-          } else {
-            held.push(got.value);
-            heldBytes += got.value.length;
-            if (heldBytes >= 65536) begin(false);
-          }
-          status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * read / Math.max(1, file.size)) + ' %';
-          if (performance.now() - started < BUDGET) return next();
-          return breathe().then(function () {
-            started = performance.now();
-            return next();
+          if (begun) status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * judged / Math.max(1, file.size)) + ' %';
+          return reader.read().then(function (got) {
+            if (got.done) {
+              ended = true;
+              if (!begun) begin(true);
+            } else {
+              read += got.value.length;
+              pending.push(got.value);
+              if (!begun && read >= 65536) begin(false);
+            }
+            return go();
           });
-        });
+        }
+        return go();
       }
-      return next();
-    }).then(function () {
+      return step();
+    }).then(breathe).then(function () { // the page's turn between the last slice and the showing
       var state = JSON.parse(module.UTF8ToString(module._yoji_batch_status()));
       if (state.failure) {
         status.textContent = file.name + ': ' + state.failure;

@@ -157,7 +157,7 @@ void BatchJudge::start(bool at_end) {
 }
 
 void BatchJudge::flush() {
-  if (out_.empty()) return;
+  if (out_.empty() || !callbacks_.output) return;
   callbacks_.output(out_);
   written_ += out_.size();
   out_.clear();

@@ -38,6 +38,7 @@ struct OutputRow {
 };
 
 struct BatchCallbacks {
+  // The output, in pieces; when empty, the judge keeps it whole (kept_output()).
   std::function<void(std::string_view bytes)> output;
   // A row with an error, or a note on a judged row (UTF-8).
   std::function<void(std::size_t line, std::string_view message)> row_error;
@@ -62,6 +63,10 @@ class BatchJudge {
   // Returns the count of data rows, and of those with an error.
   std::size_t rows() const { return rows_; }
   std::size_t error_rows() const { return error_rows_; }
+  // Makes room for bytes of output kept whole (no output callback).
+  void reserve_output(std::size_t bytes) { out_.reserve(bytes); }
+  // Returns the output kept whole so far (no output callback); valid until the next feed.
+  std::string_view kept_output() const { return out_; }
   // Returns the encoding in use (the detected one once decided).
   Encoding encoding() const { return encoding_.value_or(Encoding::Utf8); }
 

@@ -138,8 +138,15 @@ TEST(BatchJudge, ReportsEachRowsPlaceAndClasses) {
                                     {},
                                     {},
                                     [&](const OutputRow& row) { rows.push_back(row); }});
-    for (std::size_t at = 0; at < list.size(); at += chunk) judge.feed(list.substr(at, chunk));
+    // Without an output callback the judge keeps the output whole, the same bytes.
+    BatchJudge keeping(std::nullopt, {});
+    for (std::size_t at = 0; at < list.size(); at += chunk) {
+      judge.feed(list.substr(at, chunk));
+      keeping.feed(list.substr(at, chunk));
+    }
     judge.finish();
+    keeping.finish();
+    EXPECT_EQ(keeping.kept_output(), out) << chunk;
     ASSERT_EQ(rows.size(), std::size(expected)) << chunk;
     EXPECT_EQ(out.size(), 423u) << chunk;
     for (std::size_t i = 0; i < rows.size(); ++i) {

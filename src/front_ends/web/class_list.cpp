@@ -9,13 +9,13 @@
 namespace yoji::web {
 
 ClassList::ClassList(std::optional<batch::Encoding> encoding, std::size_t file_size)
-    : judge_(encoding, {[this](std::string_view bytes) { output_.append(bytes); }, nullptr,
+    : judge_(encoding, {nullptr, nullptr,
                         [this](Sex sex, double height, double weight) {
                           points_.push_back({sex, height, weight});
                         },
                         [this](const batch::OutputRow& row) { on_output_row(row); }}) {
   // The batch's columns make a row of a nursery's list about 2.4 times as long.
-  output_.reserve(file_size / 2 * 5);
+  judge_.reserve_output(file_size / 2 * 5);
   file_size_ = file_size;
 }
 
@@ -36,8 +36,8 @@ void ClassList::finish() {
 }
 
 std::string_view ClassList::take_output() {
-  const std::string_view out = std::string_view(output_).substr(output_taken_);
-  output_taken_ = output_.size();
+  const std::string_view out = judge_.kept_output().substr(output_taken_);
+  output_taken_ += out.size();
   return out;
 }
 
@@ -78,7 +78,7 @@ std::string ClassList::row_json(std::size_t offset, std::size_t size) const {
     }
     out.push_back(']');
   });
-  reader.feed(std::string_view(output_).substr(offset, size));
+  reader.feed(judge_.kept_output().substr(offset, size));
   reader.finish();
   return out.empty() ? "[]" : out;
 }
@@ -142,12 +142,15 @@ void ClassList::on_output_row(const batch::OutputRow& row) {
   row_spans_.emplace_back(row.offset, row.size);
   for (std::size_t s = 0; s < counts_.size(); ++s) {
     auto& counts = counts_[s];
-    const auto found = std::find_if(counts.begin(), counts.end(),
-                                    [&](const ClassCount& c) { return c.name == row.classes[s]; });
+    // The batch's names are constants: the same class, most often the same pointer.
+    const std::string_view name = row.classes[s];
+    const auto found = std::find_if(counts.begin(), counts.end(), [&](const ClassCount& c) {
+      return (c.name.data() == name.data() && c.name.size() == name.size()) || c.name == name;
+    });
     if (found != counts.end())
       ++found->count;
     else
-      counts.push_back({row.classes[s], 1});
+      counts.push_back({name, 1});
   }
 }
 

@@ -33,7 +33,7 @@ class ClassList {
   // Returns the output bytes written since the last take; they stay valid until the next feed.
   std::string_view take_output();
   // Returns every output byte written so far; they stay valid until the next feed.
-  std::string_view output() const { return output_; }
+  std::string_view output() const { return judge_.kept_output(); }
   // Returns the output's rows that are not blank completed since the last
   // take (the header first, on the first take) as a JSON array of arrays of
   // UTF-8 strings; they stay kept for rows().
@@ -64,8 +64,7 @@ class ClassList {
   // Returns the output's header as a JSON array ([] before it is written).
   std::string header_json() const;
 
-  std::string output_;            // the whole output
-  std::size_t output_taken_ = 0;  // how much of it take_output has given
+  std::size_t output_taken_ = 0;  // how much of the output take_output has given
   std::size_t file_size_ = 0;     // as told at the start (0: unknown)
   std::size_t fed_ = 0;           // the file's bytes fed so far
   bool rows_reserved_ = false;    // room made for the rows of the whole file
