@@ -264,8 +264,10 @@ void BatchJudge::on_row(const csv::Record& record) {
     const ChildJudgement child = judge_child(*sex, *height, weight);
     append_judgement(out_, child, encoding);
     if (callbacks_.judged) callbacks_.judged(*sex, *height, weight);
-    row.classes = {table_class_name(child.table_1997), survey_class_name(child.survey_2000),
-                   survey_class_name(child.survey_2023)};
+    if (callbacks_.row) {
+      row.classes = {table_class_name(child.table_1997), survey_class_name(child.survey_2000),
+                     survey_class_name(child.survey_2023)};
+    }
   } else {
     out_.append(kResultColumns - 1, ',');
   }
