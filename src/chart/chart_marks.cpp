@@ -18,6 +18,14 @@ void append_fixed(std::string& out, double value) {
   out += static_cast<char>('0' + magnitude % 10);
 }
 
+ChartMarks::ChartMarks(double merge_within, double width, double height)
+    : merge_within_(merge_within) {
+  if (merge_within_ <= 0) return;
+  columns_ = static_cast<std::size_t>(std::max(0.0, width / merge_within_)) + 1;
+  rows_ = static_cast<std::size_t>(std::max(0.0, height / merge_within_)) + 1;
+  marked_.assign(columns_ * rows_ * 2, 0);
+}
+
 void ChartMarks::add(std::size_t p, const ChartPlacement& at) {
   std::string& out = (at.on_edge ? edge_ : inside_)[p];
   if (merge_within_ <= 0) {
@@ -28,11 +36,15 @@ void ChartMarks::add(std::size_t p, const ChartPlacement& at) {
     out += "\" r=\"4\"/>\n";
     return;
   }
-  const auto square = [&](double v) {
-    return static_cast<std::uint64_t>(std::max(0.0, std::floor(v / merge_within_)));
+  // Returns the square of a coordinate, 0 to last.
+  const auto square = [&](double v, std::size_t last) {
+    return std::min(last, static_cast<std::size_t>(std::max(0.0, std::floor(v / merge_within_))));
   };
-  if (!marked_.insert((square(at.x) << 32 | square(at.y)) << 1 | (at.on_edge ? 1 : 0)).second)
-    return;
+  unsigned char& marked =
+      marked_[(square(at.y, rows_ - 1) * columns_ + square(at.x, columns_ - 1)) * 2 +
+              (at.on_edge ? 1 : 0)];
+  if (marked != 0) return;
+  marked = 1;
   out += 'M';  // a dot: a line of no length with round ends
   append_fixed(out, at.x);
   out += ' ';

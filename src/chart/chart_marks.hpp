@@ -6,10 +6,9 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "chart/svg_chart.hpp"
 
@@ -20,8 +19,9 @@ void append_fixed(std::string& out, double value);
 
 class ChartMarks {
  public:
-  // Circles when merge_within is 0, else dots, one per square of that many units.
-  explicit ChartMarks(double merge_within) : merge_within_(merge_within) {}
+  // Circles when merge_within is 0, else dots, one per square of that many
+  // units on a chart of width and height units (a point beyond in the last square).
+  ChartMarks(double merge_within, double width, double height);
 
   // Adds the mark of a child placed at in panel p (0 or 1), unless a dot is there.
   void add(std::size_t p, const ChartPlacement& at);
@@ -34,7 +34,9 @@ class ChartMarks {
   double merge_within_;
   std::array<std::string, 2> inside_;  // by panel
   std::array<std::string, 2> edge_;
-  std::unordered_set<std::uint64_t> marked_;  // the squares of the dots
+  std::size_t columns_ = 0;            // squares across, with dots
+  std::size_t rows_ = 0;               // squares down
+  std::vector<unsigned char> marked_;  // by square, filled then hollow: a dot is there
 };
 
 }  // namespace yoji

@@ -303,7 +303,7 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
   const std::string h = std::to_string(height);
 
   // The points first, into one group per panel and kind: linear in points.
-  ChartMarks marks(options.merge_within);
+  ChartMarks marks(options.merge_within, width, height);
   std::array<std::size_t, 2> drawn{};  // by sex
   std::size_t on_edge = 0;
   std::size_t skipped = 0;

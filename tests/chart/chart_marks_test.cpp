@@ -104,7 +104,7 @@ TEST(ChartMarks, MergedPointsAreDotsOnePerSquareAndStillCounted) {
 }
 
 TEST(ChartMarks, CirclesWithTwoDecimalsUnlessMerged) {
-  ChartMarks circles(0);
+  ChartMarks circles(0, 640, 600);
   circles.add(0, {300, 358.8, false});
   circles.add(0, {300, 358.8, false});
   std::string out;
@@ -112,6 +112,19 @@ TEST(ChartMarks, CirclesWithTwoDecimalsUnlessMerged) {
   EXPECT_EQ(count(out, "<circle cx=\"300.00\" cy=\"358.80\" r=\"4\"/>"), 2u) << out;
   EXPECT_EQ(circles.size(),
             2 * std::string("<circle cx=\"300.00\" cy=\"358.80\" r=\"4\"/>\n").size());
+}
+
+TEST(ChartMarks, PointsBeyondTheChartShareItsLastSquare) {
+  ChartMarks dots(2, 10, 10);  // squares 0-5 across and down
+  for (const ChartPlacement at : {ChartPlacement{100, 100, false}, ChartPlacement{10.5, 11, false},
+                                  ChartPlacement{-3, 1, false}, ChartPlacement{0.5, 0.5, false},
+                                  ChartPlacement{9.9, 9.9, false}}) {
+    dots.add(0, at);
+  }
+  std::string out;
+  dots.append_groups(out, 0, "#123456");
+  // The first of the last square, the first of the first, and 9.9 in square 4.
+  EXPECT_NE(out.find("d=\"M100.00 100.00h0M-3.00 1.00h0M9.90 9.90h0\""), std::string::npos) << out;
 }
 
 }  // namespace
