@@ -192,6 +192,19 @@
     var body = el('tbody');
     rowsTable.appendChild(body);
     var pages = Math.max(1, Math.ceil(count / PAGE_ROWS));
+    // The pager's buttons, made once; one listener for them all.
+    var buttons = [];
+    for (var i = 0; pages > 1 && i < pages; ++i) {
+      var first = i * PAGE_ROWS + 1;
+      buttons.push(el('button', { type: 'button', 'aria-pressed': 'false', 'data-page': String(i) },
+        [first + '–' + Math.min(count, first + PAGE_ROWS - 1)]));
+    }
+    buttons.forEach(function (b) { pager.appendChild(b); });
+    pager.addEventListener('click', function (event) {
+      var b = event.target.closest('button[data-page]');
+      if (b) showPage(Number(b.getAttribute('data-page')));
+    });
+    var shown = -1;
     function showPage(p) {
       body.textContent = '';
       var page = JSON.parse(module.UTF8ToString(module._yoji_batch_rows(p * PAGE_ROWS, PAGE_ROWS)));
@@ -205,15 +218,10 @@
           return el('td', {}, [v]);
         })));
       });
-      pager.textContent = '';
-      if (pages === 1) return;
-      for (var i = 0; i < pages; ++i) {
-        var first = i * PAGE_ROWS + 1;
-        var b = el('button', { type: 'button', 'aria-pressed': String(i === p) },
-          [first + '–' + Math.min(count, first + PAGE_ROWS - 1)]);
-        b.addEventListener('click', showPage.bind(null, i));
-        pager.appendChild(b);
-      }
+      if (buttons.length === 0) return;
+      if (shown >= 0) buttons[shown].setAttribute('aria-pressed', 'false');
+      buttons[p].setAttribute('aria-pressed', 'true');
+      shown = p;
     }
     showPage(0);
     box.appendChild(pager);

@@ -299,6 +299,16 @@ test('a list of 10,000 children is judged in slices while the page answers', asy
   assert.equal(state.shown, 100);
   assert.equal(state.points, 10000);
   assert.ok(state.progress > 0, 'the page showed its progress while judging');
+  // The third page: rows 201-300, the first of them i = 200 of the list.
+  await page.click('#classlist .classlist-pager button:nth-child(3)');
+  const third = await page.evaluate(() => ({
+    first: [...document.querySelectorAll('#classlist .classlist-rows tbody tr:first-child td')].slice(0, 4)
+      .map((td) => td.textContent),
+    shown: document.querySelectorAll('#classlist .classlist-rows tbody tr').length,
+    pressed: [...document.querySelectorAll('#classlist .classlist-pager button[aria-pressed="true"]')]
+      .map((b) => b.textContent),
+  }));
+  assert.deepEqual(third, { first: ['1', '1', '90', '11'], shown: 100, pressed: ['201–300'] });
   t.diagnostic(`longest task while judging 10,000 rows: ${Math.round(state.longest)} ms`);
   assert.deepEqual(errors, []);
   await context.close();
