@@ -192,14 +192,15 @@
     var body = el('tbody');
     rowsTable.appendChild(body);
     var pages = Math.max(1, Math.ceil(count / PAGE_ROWS));
-    // The pager's buttons, made once; one listener for them all.
-    var buttons = [];
+    // The pager's buttons, made once in one go (a list of 100,000 has 1,000); one listener for them all.
+    var html = [];
     for (var i = 0; pages > 1 && i < pages; ++i) {
       var first = i * PAGE_ROWS + 1;
-      buttons.push(el('button', { type: 'button', 'aria-pressed': 'false', 'data-page': String(i) },
-        [first + '–' + Math.min(count, first + PAGE_ROWS - 1)]));
+      html.push('<button type="button" aria-pressed="false" data-page="' + i + '">' + first + '–' +
+        Math.min(count, first + PAGE_ROWS - 1) + '</button>');
     }
-    buttons.forEach(function (b) { pager.appendChild(b); });
+    pager.innerHTML = html.join('');
+    var buttons = pager.children;
     pager.addEventListener('click', function (event) {
       var b = event.target.closest('button[data-page]');
       if (b) showPage(Number(b.getAttribute('data-page')));
