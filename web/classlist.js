@@ -44,6 +44,12 @@
   }
 
   var el = window.yojiCard.el;
+  var decoder = new TextDecoder();
+
+  // Returns the text the module returned at pointer at, of its length (no search for its end).
+  function textOf(module, at) {
+    return decoder.decode(module.HEAPU8.subarray(at, at + module._yoji_text_length()));
+  }
 
   // Judges file after any list being judged; returns a promise of the batch's status.
   function open(file) {
@@ -208,7 +214,7 @@
     var shown = -1;
     function showPage(p) {
       body.textContent = '';
-      var page = JSON.parse(module.UTF8ToString(module._yoji_batch_rows(p * PAGE_ROWS, PAGE_ROWS)));
+      var page = JSON.parse(textOf(module, module._yoji_batch_rows(p * PAGE_ROWS, PAGE_ROWS)));
       page.forEach(function (row) {
         // A row shorter than the header has its results under their own heads.
         var cells = row.slice(0, row.length - RESULT_COLUMNS);
@@ -242,7 +248,7 @@
     var charts = {};
     var list = lists;
     function draw(year) {
-      if (!(year in charts) && list === lists) charts[year] = module.UTF8ToString(module._yoji_batch_chart(year));
+      if (!(year in charts) && list === lists) charts[year] = textOf(module, module._yoji_batch_chart(year));
       return charts[year] || charts[2023];
     }
     result.appendChild(rowsTable(module));

@@ -45,6 +45,11 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_chart_svg(int year, int sex, double height
       yoji::web::child_chart(yoji::web::standard_of_year(year), sex_of(sex), height, weight));
 }
 
+// Returns the length in bytes of the last text returned.
+EMSCRIPTEN_KEEPALIVE int yoji_text_length() {
+  return static_cast<int>(text.size());
+}
+
 // Returns room for size bytes of a file's slice, valid until the next call.
 EMSCRIPTEN_KEEPALIVE char* yoji_input(int size) {
   input.resize(static_cast<std::size_t>(size > 0 ? size : 1));
