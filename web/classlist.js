@@ -26,6 +26,7 @@
   var BUDGET = 50; // milliseconds of work before the page gets its turn
   var PAGE_ROWS = 100; // rows of the table shown at once
   var RESULT_COLUMNS = 10; // the batch's columns after the input's own
+  var EVERY_POINT = 10000; // children up to whom the chart has a point for each (class_list.cpp)
 
   var outputBlob = null; // the output's bytes, once asked for
   var shownModule = null; // the module holding the list shown
@@ -236,7 +237,9 @@
     return box;
   }
 
-  // Shows the counts, the chart (from module) and the rows; resolves once they are in.
+  // Shows the counts, the chart (from module) and the rows; resolves once
+  // they are in, or for a list of more than EVERY_POINT rows (whose chart
+  // merges near points) once the counts and the rows are, its chart coming after.
   function show(module) {
     result.textContent = '';
     result.appendChild(countsTable());
@@ -253,7 +256,11 @@
     }
     result.appendChild(rowsTable(module));
     result.hidden = false; // before the chart, which is drawn a frame at a time
-    return window.yojiCard.chartInto(box, switcher, draw);
+    if (table.rows <= EVERY_POINT) return window.yojiCard.chartInto(box, switcher, draw);
+    breathe().then(function () {
+      if (list === lists) window.yojiCard.chartInto(box, switcher, draw);
+    });
+    return Promise.resolve();
   }
 
   // Returns the output's bytes as a Blob, copied from the module that holds them.

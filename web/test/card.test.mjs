@@ -314,6 +314,29 @@ test('a list of 10,000 children is judged in slices while the page answers', asy
   await context.close();
 });
 
+test('a list of more than 10,000 children shows its rows first, then a chart of merged dots counting each child', async () => {
+  const rows = ['性別,年齢,身長,体重'];
+  for (let i = 0; i < 12000; ++i) rows.push(`${1 + (i % 2)},${1 + (i % 5)},${70 + (i % 500) / 10},${8 + (i % 170) / 10}`);
+  const file = join(downloads, 'class-12000.csv');
+  writeFileSync(file, rows.join('\n') + '\n');
+  const { page, context, errors } = await open();
+  await (await page.$('#classlist-file')).uploadFile(file);
+  await page.waitForFunction(() => !document.getElementById('classlist-save').disabled, { timeout: 60000 });
+  assert.equal(await page.$$eval('#classlist .classlist-rows tbody tr', (trs) => trs.length), 100);
+  await page.waitForFunction(() => document.querySelector('#classlist .classlist-chart svg .points path.dots'),
+    { timeout: 20000 });
+  const chart = await page.evaluate(() => ({
+    circles: document.querySelectorAll('#classlist .classlist-chart svg circle').length,
+    dots: document.querySelectorAll('#classlist .classlist-chart svg .points path.dots').length,
+    note: document.querySelector('#classlist .classlist-chart svg .note').textContent,
+  }));
+  assert.equal(chart.circles, 0);
+  assert.equal(chart.dots, 4, 'a path under and one over, in each panel');
+  assert.match(chart.note, /男の子 6000 人.*女の子 6000 人/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('screenshots of the card with its chart, at a phone\'s and a desktop\'s size', { skip: !shots }, async () => {
   for (const [name, viewport] of [['card-phone', { width: 390, height: 844, deviceScaleFactor: 2 }],
     ['card-desktop', { width: 1280, height: 800 }]]) {
