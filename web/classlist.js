@@ -106,8 +106,10 @@
         }
         return true;
       }
+      // Judges and reads on for a budget of time, then lets the page have its turn; resolves once all is judged.
       function step() {
         var started = performance.now();
+        // Judges what is read, then reads the next piece, or ends the list once the file has no more.
         function go() {
           if (begun && !judge(started)) return breathe().then(step);
           if (ended) {

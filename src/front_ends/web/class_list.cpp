@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "csv/csv_reader.hpp"
 #include "front_ends/web/page_tools.hpp"
 
 namespace yoji::web {
@@ -14,8 +15,9 @@ ClassList::ClassList(std::optional<batch::Encoding> encoding, std::size_t file_s
                           points_.push_back({sex, height, weight});
                         },
                         [this](const batch::OutputRow& row) { on_output_row(row); }}) {
-  // The batch's columns make a row of a nursery's list about 2.4 times as long.
-  judge_.reserve_output(file_size / 2 * 5);
+  // The batch's columns make a row of a nursery's list about 2.4 times as
+  // long; a larger output (of a file of over 100 MB) grows as it needs.
+  judge_.reserve_output(std::min<std::size_t>(file_size / 2 * 5, 256u << 20));
   file_size_ = file_size;
 }
 
@@ -89,6 +91,7 @@ std::string ClassList::header_json() const {
 
 namespace {
 
+// The standards' years, in the order of a row's classes.
 constexpr std::array<const char*, 3> kYears = {"1997", "2000", "2023"};
 
 // Up to this many children the chart draws each one's point; above, the
