@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A class list from a file: opened with the button or dropped on the page,
-// read here (nothing leaves the device) and judged by yoji-judge's own
-// batch code in the module (yoji_batch_begin/feed/finish), a slice at a
-// time so that the page keeps answering. It shows the output's rows (the
-// module keeps them, and gives a page of them when shown), the count of each
-// class by standard (counted by the module) and the chart of every child,
-// and saves the output's bytes as yoji-judge writes them. card.js comes
-// before it.
+// read here as a stream (nothing leaves the device) and judged by
+// yoji-judge's own batch code in the module (yoji_batch_begin/feed/finish)
+// as it comes, a slice at a time so that the page keeps answering. It shows
+// the output's rows (the module keeps them, and gives a page of them when
+// shown), the count of each class by standard (counted by the module) and
+// the chart of every child, and saves the output's bytes as yoji-judge
+// writes them (the module keeps them too). card.js comes before it.
 //
 // window.yojiClassList:
 //   open(file)    judges a File (or Blob with a name); a promise of the status
@@ -22,15 +22,18 @@
   var status = document.getElementById('classlist-status');
   var result = document.getElementById('classlist-result');
 
-  var SLICE = 8 * 1024; // bytes judged in one go
-  var BUDGET = 30; // milliseconds of work before the page gets its turn
+  var SLICE = 64 * 1024; // bytes judged in one go
+  var BUDGET = 50; // milliseconds of work before the page gets its turn
   var PAGE_ROWS = 100; // rows of the table shown at once
   var RESULT_COLUMNS = 10; // the batch's columns after the input's own
+  var EVERY_POINT = 10000; // children up to whom the chart has a point for each (class_list.cpp)
 
-  var chunks = []; // the output's bytes
+  var outputBlob = null; // the output's bytes, once asked for
+  var shownModule = null; // the module holding the list shown
   var table = null; // the module's header, count of rows and counts of each class
   var saveName = '';
   var busy = null;
+  var lists = 0; // the count of lists begun: the module holds the last one's
 
   // Lets the page handle its events, then goes on (no timer clamp).
   function breathe() {
@@ -41,16 +44,13 @@
     });
   }
 
-  // Moves the output bytes the module has written into chunks.
-  function take(module) {
-    var n = module._yoji_batch_take_output();
-    if (n > 0) {
-      var at = module._yoji_bytes();
-      chunks.push(module.HEAPU8.slice(at, at + n));
-    }
-  }
-
   var el = window.yojiCard.el;
+  var decoder = new TextDecoder();
+
+  // Returns the text the module returned at pointer at, of its length (no search for its end).
+  function textOf(module, at) {
+    return decoder.decode(module.HEAPU8.subarray(at, at + module._yoji_text_length()));
+  }
 
   // Judges file after any list being judged; returns a promise of the batch's status.
   function open(file) {
@@ -59,41 +59,80 @@
     return busy;
   }
 
-  // Reads and judges file a slice at a time, then shows it; returns a promise of the status.
+  // Reads file as a stream and judges each piece as it comes, a slice at a
+  // time, then shows it; returns a promise of the status.
   function run(file) {
-    chunks = [];
+    outputBlob = null;
     table = null;
     result.hidden = true;
     saveButton.disabled = true;
     saveName = file.name.replace(/\.csv$/i, '') + '-判定.csv';
     status.textContent = file.name + ' を判定しています…';
+    var reader = file.stream().getReader();
     var module;
-    return Promise.all([window.yojiCard.tools(), file.arrayBuffer()]).then(function (got) {
-      module = got[0];
-      var data = new Uint8Array(got[1]);
-      var head = data.subarray(0, 65536); // the bytes yoji-judge detects the encoding from
-      module.HEAPU8.set(head, module._yoji_input(head.length));
-      module._yoji_batch_begin(head.length, data.length < 65536 ? 1 : 0);
+    return window.yojiCard.tools().then(function (got) {
+      module = got;
+      var pending = []; // the pieces read and not yet judged, the first from at on
       var at = 0;
-      function step() {
-        var started = performance.now();
-        while (at < data.length && performance.now() - started < BUDGET) {
-          var piece = data.subarray(at, at + SLICE);
+      var read = 0;
+      var judged = 0;
+      var begun = false;
+      var ended = false;
+      // Starts the list on its first 64 KB (whole: the file is no longer).
+      function begin(whole) {
+        var head = new Uint8Array(Math.min(read, 65536));
+        for (var i = 0, to = 0; to < head.length; ++i) {
+          head.set(pending[i].subarray(0, head.length - to), to);
+          to += pending[i].length;
+        }
+        module.HEAPU8.set(head, module._yoji_input(head.length));
+        ++lists;
+        module._yoji_batch_begin(head.length, whole ? 1 : 0, file.size);
+        begun = true;
+      }
+      // Judges what is read a slice at a time until the budget from started is spent; true once all is.
+      function judge(started) {
+        while (pending.length > 0) {
+          if (performance.now() - started >= BUDGET) return false;
+          var piece = pending[0].subarray(at, at + SLICE);
           module.HEAPU8.set(piece, module._yoji_input(piece.length));
           module._yoji_batch_feed(piece.length);
-          take(module);
           at += piece.length;
+          judged += piece.length;
+          if (at >= pending[0].length) {
+            pending.shift();
+            at = 0;
+          }
         }
-        if (at < data.length) {
-          status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * at / data.length) + ' %';
-          return breathe().then(step);
+        return true;
+      }
+      // Judges and reads on for a budget of time, then lets the page have its turn; resolves once all is judged.
+      function step() {
+        var started = performance.now();
+        // Judges what is read, then reads the next piece, or ends the list once the file has no more.
+        function go() {
+          if (begun && !judge(started)) return breathe().then(step);
+          if (ended) {
+            module._yoji_batch_finish();
+            return null;
+          }
+          if (begun) status.textContent = file.name + ' を判定しています… ' + Math.floor(100 * judged / Math.max(1, file.size)) + ' %';
+          return reader.read().then(function (got) {
+            if (got.done) {
+              ended = true;
+              if (!begun) begin(true);
+            } else {
+              read += got.value.length;
+              pending.push(got.value);
+              if (!begun && read >= 65536) begin(false);
+            }
+            return go();
+          });
         }
-        module._yoji_batch_finish();
-        take(module);
-        return null;
+        return go();
       }
       return step();
-    }).then(function () {
+    }).then(breathe).then(function () { // the page's turn between the last slice and the showing
       var state = JSON.parse(module.UTF8ToString(module._yoji_batch_status()));
       if (state.failure) {
         status.textContent = file.name + ': ' + state.failure;
@@ -103,6 +142,7 @@
       status.textContent = file.name + ': ' + state.summary + ' (' +
         (state.encoding === 'utf-8' ? 'UTF-8' : 'Shift_JIS (CP932)') + ')';
       table = JSON.parse(module.UTF8ToString(module._yoji_batch_table()));
+      shownModule = module;
       // The module keeps the list, for the table's pages, until the next one begins.
       return show(module).then(function () {
         saveButton.disabled = false;
@@ -161,9 +201,23 @@
     var body = el('tbody');
     rowsTable.appendChild(body);
     var pages = Math.max(1, Math.ceil(count / PAGE_ROWS));
+    // The pager's buttons, made once in one go (a list of 100,000 has 1,000); one listener for them all.
+    var html = [];
+    for (var i = 0; pages > 1 && i < pages; ++i) {
+      var first = i * PAGE_ROWS + 1;
+      html.push('<button type="button" aria-pressed="false" data-page="' + i + '">' + first + '–' +
+        Math.min(count, first + PAGE_ROWS - 1) + '</button>');
+    }
+    pager.innerHTML = html.join('');
+    var buttons = pager.children;
+    pager.addEventListener('click', function (event) {
+      var b = event.target.closest('button[data-page]');
+      if (b) showPage(Number(b.getAttribute('data-page')));
+    });
+    var shown = -1;
     function showPage(p) {
       body.textContent = '';
-      var page = JSON.parse(module.UTF8ToString(module._yoji_batch_rows(p * PAGE_ROWS, PAGE_ROWS)));
+      var page = JSON.parse(textOf(module, module._yoji_batch_rows(p * PAGE_ROWS, PAGE_ROWS)));
       page.forEach(function (row) {
         // A row shorter than the header has its results under their own heads.
         var cells = row.slice(0, row.length - RESULT_COLUMNS);
@@ -174,15 +228,10 @@
           return el('td', {}, [v]);
         })));
       });
-      pager.textContent = '';
-      if (pages === 1) return;
-      for (var i = 0; i < pages; ++i) {
-        var first = i * PAGE_ROWS + 1;
-        var b = el('button', { type: 'button', 'aria-pressed': String(i === p) },
-          [first + '–' + Math.min(count, first + PAGE_ROWS - 1)]);
-        b.addEventListener('click', showPage.bind(null, i));
-        pager.appendChild(b);
-      }
+      if (buttons.length === 0) return;
+      if (shown >= 0) buttons[shown].setAttribute('aria-pressed', 'false');
+      buttons[p].setAttribute('aria-pressed', 'true');
+      shown = p;
     }
     showPage(0);
     box.appendChild(pager);
@@ -190,32 +239,44 @@
     return box;
   }
 
-  // Shows the counts, the chart (from module) and the rows; resolves once they are in.
+  // Shows the counts, the chart (from module) and the rows; resolves once
+  // they are in, or for a list of more than EVERY_POINT rows (whose chart
+  // merges near points) once the counts and the rows are, its chart coming after.
   function show(module) {
     result.textContent = '';
     result.appendChild(countsTable());
     var switcher = el('div', { class: 'chart-switch', role: 'group', 'aria-label': 'グラフの基準' });
     var box = el('div', { class: 'classlist-chart' });
     result.appendChild(el('figure', {}, [switcher, box, el('figcaption', {}, ['全員の身長と体重'])]));
-    // The charts are written while the list's module still holds its children, one a task.
+    // Each chart is written when first shown, while the module still holds
+    // this list's children (2023's, shown first, stays for a later list's wait).
     var charts = {};
-    var written = [2023, 2000, 1997].reduce(function (done, year) {
-      return done.then(function () {
-        charts[year] = module.UTF8ToString(module._yoji_batch_chart(year));
-        return breathe();
-      });
-    }, Promise.resolve());
-    return written.then(function () {
-      result.hidden = false; // before the chart, which is drawn a frame at a time
-      return window.yojiCard.chartInto(box, switcher, function (year) { return charts[year]; });
-    }).then(function () {
-      result.appendChild(rowsTable(module));
+    var list = lists;
+    function draw(year) {
+      if (!(year in charts) && list === lists) charts[year] = textOf(module, module._yoji_batch_chart(year));
+      return charts[year] || charts[2023];
+    }
+    result.appendChild(rowsTable(module));
+    result.hidden = false; // before the chart, which is drawn a frame at a time
+    if (table.rows <= EVERY_POINT) return window.yojiCard.chartInto(box, switcher, draw);
+    breathe().then(function () {
+      if (list === lists) window.yojiCard.chartInto(box, switcher, draw);
     });
+    return Promise.resolve();
   }
 
-  // Returns the output's bytes as a Blob.
+  // Returns the output's bytes as a Blob, copied from the module that holds them.
   function output() {
-    return new Blob(chunks, { type: 'text/csv' });
+    if (!outputBlob) {
+      var bytes = [];
+      if (table && shownModule) {
+        var n = shownModule._yoji_batch_output();
+        var at = shownModule._yoji_bytes();
+        bytes = [shownModule.HEAPU8.subarray(at, at + n)];
+      }
+      outputBlob = new Blob(bytes, { type: 'text/csv' });
+    }
+    return outputBlob;
   }
 
   // Downloads the output as <input name>-判定.csv.

@@ -157,8 +157,9 @@ void BatchJudge::start(bool at_end) {
 }
 
 void BatchJudge::flush() {
-  if (out_.empty()) return;
+  if (out_.empty() || !callbacks_.output) return;
   callbacks_.output(out_);
+  written_ += out_.size();
   out_.clear();
 }
 
@@ -201,16 +202,19 @@ void BatchJudge::on_header(const csv::Record& record) {
     return;
   }
   header_done_ = true;
+  const std::size_t start = out_.size();
   out_.append(record.raw);
   for (const std::string_view name : english_ ? kEnglishHeaders : kJapaneseHeaders) {
     out_.push_back(',');
     csv::append_field(out_, from_utf8(name, encoding));
   }
+  if (callbacks_.row) callbacks_.row({written_ + start, out_.size() - start, true, {}});
   out_.append(record.line_end);
 }
 
 void BatchJudge::on_row(const csv::Record& record) {
   const Encoding encoding = *encoding_;
+  const std::size_t start = out_.size();
   out_.append(record.raw);
   bool blank = true;
   for (const std::string& field : record.fields) blank = blank && field.empty();
@@ -255,9 +259,15 @@ void BatchJudge::on_row(const csv::Record& record) {
   if (!age_text.empty() && !age) errors.push_back("年齢が読めません");
   if (age && (*age < 1 || *age > 5)) errors.push_back("年齢が1～5歳の範囲外です");
   const bool judged = sex && height && weight >= 2.0 && weight <= 35.0;
+  OutputRow row{written_ + start, 0, false, {}};
   if (judged) {
-    append_judgement(out_, judge_child(*sex, *height, weight), encoding);
+    const ChildJudgement child = judge_child(*sex, *height, weight);
+    append_judgement(out_, child, encoding);
     if (callbacks_.judged) callbacks_.judged(*sex, *height, weight);
+    if (callbacks_.row) {
+      row.classes = {table_class_name(child.table_1997), survey_class_name(child.survey_2000),
+                     survey_class_name(child.survey_2023)};
+    }
   } else {
     out_.append(kResultColumns - 1, ',');
   }
@@ -267,6 +277,10 @@ void BatchJudge::on_row(const csv::Record& record) {
     message += errors[i];
   }
   append_column(out_, message, encoding);
+  if (callbacks_.row) {
+    row.size = written_ + out_.size() - row.offset;
+    callbacks_.row(row);
+  }
   out_.append(record.line_end);
   if (!errors.empty()) {
     ++error_rows_;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/chart_marks.hpp"
 #include "judgement/standard_weight_tables.hpp"
 #include "judgement/standards.hpp"
 
@@ -35,17 +36,6 @@ struct HeightWeight {
   double height;
   double weight;
 };
-
-// Appends value with two decimals, correctly rounded; assumes |value| < 2^40.
-void append_fixed(std::string& out, double value) {
-  const long long hundredths = round_scaled(value, 2);
-  if (hundredths < 0) out += '-';
-  const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
-  out += std::to_string(magnitude / 100);
-  out += '.';
-  out += static_cast<char>('0' + magnitude / 10 % 10);
-  out += static_cast<char>('0' + magnitude % 10);
-}
 
 // Returns the panel index of a sex among the panels asked for; nullopt when not drawn.
 std::optional<int> panel_index(const ChartOptions& options, Sex sex) {
@@ -313,8 +303,7 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
   const std::string h = std::to_string(height);
 
   // The points first, into one group per panel and kind: linear in points.
-  std::array<std::string, 2> inside;
-  std::array<std::string, 2> edge;
+  ChartMarks marks(options.merge_within, width, height);
   std::array<std::size_t, 2> drawn{};  // by sex
   std::size_t on_edge = 0;
   std::size_t skipped = 0;
@@ -328,16 +317,11 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
     }
     ++drawn[point.sex == Sex::Boy ? 0 : 1];
     if (at->on_edge) ++on_edge;
-    std::string& out = (at->on_edge ? edge : inside)[static_cast<std::size_t>(*p)];
-    out += "<circle cx=\"";
-    append_fixed(out, at->x);
-    out += "\" cy=\"";
-    append_fixed(out, at->y);
-    out += "\" r=\"4\"/>\n";
+    marks.add(static_cast<std::size_t>(*p), *at);
   }
 
   std::string out;
-  out.reserve(8192 + inside[0].size() + inside[1].size() + edge[0].size() + edge[1].size());
+  out.reserve(8192 + marks.size());
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
          "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"";
@@ -355,13 +339,8 @@ std::string svg_chart(const ChartOptions& options, std::span<const ChartPoint> p
   for (const Sex sex : {Sex::Boy, Sex::Girl}) {
     if (!panel_index(options, sex)) continue;
     append_panel_frame(out, options, sex, p);
-    const auto index = static_cast<std::size_t>(p);
-    out += "<g class=\"points\" fill=\"";
-    out += chart_point_colour(sex);
-    out += "\" stroke=\"#FFFFFF\" stroke-width=\"1\">\n" + inside[index] + "</g>\n";
-    out += "<g class=\"edge-points\" fill=\"#FFFFFF\" stroke=\"";
-    out += chart_point_colour(sex);
-    out += "\" stroke-width=\"1.5\">\n" + edge[index] + "</g>\n</g>\n";
+    marks.append_groups(out, static_cast<std::size_t>(p), chart_point_colour(sex));
+    out += "</g>\n";
     ++p;
   }
   append_legend(out, options.standard, per_row);

@@ -34,6 +34,12 @@ struct ChartOptions {
   ChartStandard standard = ChartStandard::Survey2023;
   bool boys_panel = true;   // draw the boys' panel
   bool girls_panel = true;  // draw the girls' panel
+  // When above 0, for a chart of many children: the points of a panel and
+  // kind (filled or hollow) are dots of one path, drawn as the circles look,
+  // and those whose centres lie in the same square of this many units
+  // (squares from 0, 0) are one dot, the first of them; the note still
+  // counts every child.
+  double merge_within = 0;
 };
 
 // The axes of every panel.

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The batch's pieces on their own: the values a nurse types, the figures as
 // shown, the detection of the encoding, and a class list fed in any
-// chunking giving the same bytes.
+// chunking giving the same bytes, and where each row of its output lies.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/batch_judge.hpp"
 #include "batch/child_fields.hpp"
@@ -97,6 +98,67 @@ TEST(BatchJudge, AnyChunkingGivesTheSameBytes) {
       << whole;
   EXPECT_TRUE(whole.ends_with(",要,")) << "no line end after the last row, as in the input";
   for (const std::size_t size : {1u, 2u, 3u, 7u, 64u}) EXPECT_EQ(judged(list, size), whole) << size;
+}
+
+TEST(BatchJudge, ReportsEachRowsPlaceAndClasses) {
+  const std::string list =
+      "\xEF\xBB\xBF"
+      "性別,身長,体重\r\n女,92,13\r\n\r\n,,\r\nx,90,13\r\n1,69.9,8\r\n2,\"100,5\",40";
+  struct Expected {
+    std::size_t offset, size;
+    bool header;
+    std::string_view classes[3];
+    std::string_view text;
+  };
+  // After the BOM; the blank line and the row of empty cells are not reported.
+  const Expected expected[] = {
+      {3,
+       157,
+       true,
+       {"", "", ""},
+       "性別,身長,体重,判定_1997,標準体重_1997,標準体重_2000,肥満度_2000,判定_2000,"
+       "標準体重_2023,肥満度_2023,判定_2023,受診,エラー"},
+      {162,
+       65,
+       false,
+       {"標準", "ふつう", "ふつう"},
+       "女,92,13,標準,12.5,13.02,-0.1,ふつう,12.95,+0.4,ふつう,,"},
+      {245, 41, false, {"", "", ""}, "x,90,13,,,,,,,,,,性別が読めません"},
+      {288, 45, false, {"範囲外", "範囲外", "範囲外"}, "1,69.9,8,範囲外,,,,範囲外,,,範囲外,,"},
+      {335,
+       88,
+       false,
+       {"", "", ""},
+       "2,\"100,5\",40,,,,,,,,,,身長が読めません、体重が2.0～35.0kgの範囲外です"},
+  };
+  for (const std::size_t chunk : {1u, 7u, 1000u}) {
+    std::string out;
+    std::vector<OutputRow> rows;
+    BatchJudge judge(std::nullopt, {[&](std::string_view bytes) { out += bytes; },
+                                    {},
+                                    {},
+                                    [&](const OutputRow& row) { rows.push_back(row); }});
+    // Without an output callback the judge keeps the output whole, the same bytes.
+    BatchJudge keeping(std::nullopt, {});
+    for (std::size_t at = 0; at < list.size(); at += chunk) {
+      judge.feed(list.substr(at, chunk));
+      keeping.feed(list.substr(at, chunk));
+    }
+    judge.finish();
+    keeping.finish();
+    EXPECT_EQ(keeping.kept_output(), out) << chunk;
+    ASSERT_EQ(rows.size(), std::size(expected)) << chunk;
+    EXPECT_EQ(out.size(), 423u) << chunk;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Expected& e = expected[i];
+      EXPECT_EQ(rows[i].offset, e.offset) << chunk << " row " << i;
+      EXPECT_EQ(rows[i].size, e.size) << chunk << " row " << i;
+      EXPECT_EQ(rows[i].header, e.header) << chunk << " row " << i;
+      for (std::size_t s = 0; s < 3; ++s)
+        EXPECT_EQ(rows[i].classes[s], e.classes[s]) << i << " " << s;
+      EXPECT_EQ(out.substr(rows[i].offset, rows[i].size), e.text) << chunk << " row " << i;
+    }
+  }
 }
 
 TEST(BatchJudge, DetectsCp932AndWritesIt) {

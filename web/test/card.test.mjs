@@ -299,7 +299,40 @@ test('a list of 10,000 children is judged in slices while the page answers', asy
   assert.equal(state.shown, 100);
   assert.equal(state.points, 10000);
   assert.ok(state.progress > 0, 'the page showed its progress while judging');
+  // The third page: rows 201-300, the first of them i = 200 of the list.
+  await page.click('#classlist .classlist-pager button:nth-child(3)');
+  const third = await page.evaluate(() => ({
+    first: [...document.querySelectorAll('#classlist .classlist-rows tbody tr:first-child td')].slice(0, 4)
+      .map((td) => td.textContent),
+    shown: document.querySelectorAll('#classlist .classlist-rows tbody tr').length,
+    pressed: [...document.querySelectorAll('#classlist .classlist-pager button[aria-pressed="true"]')]
+      .map((b) => b.textContent),
+  }));
+  assert.deepEqual(third, { first: ['1', '1', '90', '11'], shown: 100, pressed: ['201–300'] });
   t.diagnostic(`longest task while judging 10,000 rows: ${Math.round(state.longest)} ms`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a list of more than 10,000 children shows its rows first, then a chart of merged dots counting each child', async () => {
+  const rows = ['性別,年齢,身長,体重'];
+  for (let i = 0; i < 12000; ++i) rows.push(`${1 + (i % 2)},${1 + (i % 5)},${70 + (i % 500) / 10},${8 + (i % 170) / 10}`);
+  const file = join(downloads, 'class-12000.csv');
+  writeFileSync(file, rows.join('\n') + '\n');
+  const { page, context, errors } = await open();
+  await (await page.$('#classlist-file')).uploadFile(file);
+  await page.waitForFunction(() => !document.getElementById('classlist-save').disabled, { timeout: 60000 });
+  assert.equal(await page.$$eval('#classlist .classlist-rows tbody tr', (trs) => trs.length), 100);
+  await page.waitForFunction(() => document.querySelector('#classlist .classlist-chart svg .points path.dots'),
+    { timeout: 20000 });
+  const chart = await page.evaluate(() => ({
+    circles: document.querySelectorAll('#classlist .classlist-chart svg circle').length,
+    dots: document.querySelectorAll('#classlist .classlist-chart svg .points path.dots').length,
+    note: document.querySelector('#classlist .classlist-chart svg .note').textContent,
+  }));
+  assert.equal(chart.circles, 0);
+  assert.equal(chart.dots, 4, 'a path under and one over, in each panel');
+  assert.match(chart.note, /男の子 6000 人.*女の子 6000 人/);
   assert.deepEqual(errors, []);
   await context.close();
 });

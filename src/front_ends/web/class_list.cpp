@@ -4,39 +4,42 @@
 #include <algorithm>
 #include <utility>
 
+#include "csv/csv_reader.hpp"
 #include "front_ends/web/page_tools.hpp"
 
 namespace yoji::web {
 
-ClassList::ClassList(std::optional<batch::Encoding> encoding)
-    : judge_(encoding, {[this](std::string_view bytes) {
-                          output_.append(bytes);
-                          if (!view_started_) {
-                            view_started_ = true;
-                            if (bytes.starts_with(batch::kUtf8Bom))
-                              bytes.remove_prefix(batch::kUtf8Bom.size());
-                          }
-                          viewed_.append(bytes);
-                          view_.feed(bytes);
-                        },
-                        nullptr,
+ClassList::ClassList(std::optional<batch::Encoding> encoding, std::size_t file_size)
+    : judge_(encoding, {nullptr, nullptr,
                         [this](Sex sex, double height, double weight) {
                           points_.push_back({sex, height, weight});
-                        }}),
-      view_([this](const csv::Record& record) { on_output_record(record); }) {}
+                        },
+                        [this](const batch::OutputRow& row) { on_output_row(row); }}) {
+  // The batch's columns make a row of a nursery's list about 2.4 times as
+  // long; a larger output (of a file of over 100 MB) grows as it needs.
+  judge_.reserve_output(std::min<std::size_t>(file_size / 2 * 5, 256u << 20));
+  file_size_ = file_size;
+}
 
 void ClassList::feed(std::string_view bytes) {
   judge_.feed(bytes);
+  fed_ += bytes.size();
+  // Room for the rows of the whole file, at the rate of its first 64 KB or more, once.
+  if (!rows_reserved_ && fed_ >= 64 * 1024 && !row_spans_.empty()) {
+    rows_reserved_ = true;
+    const std::size_t rows = row_spans_.size() * (file_size_ / fed_ + 1) + 64;
+    row_spans_.reserve(rows);
+    points_.reserve(rows);
+  }
 }
 
 void ClassList::finish() {
   judge_.finish();
-  view_.finish();
 }
 
-std::string ClassList::take_output() {
-  std::string out;
-  out.swap(output_);
+std::string_view ClassList::take_output() {
+  const std::string_view out = judge_.kept_output().substr(output_taken_);
+  output_taken_ += out.size();
   return out;
 }
 
@@ -45,7 +48,7 @@ std::string ClassList::take_rows() {
   rows_taken_ = row_spans_.size();
   if (!header_taken_) {
     header_taken_ = true;
-    out.insert(1, header_ + (out.size() > 2 ? "," : ""));
+    out.insert(1, header_json() + (out.size() > 2 ? "," : ""));
   }
   return out;
 }
@@ -77,31 +80,40 @@ std::string ClassList::row_json(std::size_t offset, std::size_t size) const {
     }
     out.push_back(']');
   });
-  reader.feed(std::string_view(viewed_).substr(offset, size));
+  reader.feed(judge_.kept_output().substr(offset, size));
   reader.finish();
   return out.empty() ? "[]" : out;
 }
 
+std::string ClassList::header_json() const {
+  return header_ ? row_json(header_->first, header_->second) : "[]";
+}
+
 namespace {
 
-// The standards' years, each with its class column counted from the end of a row.
-constexpr std::array<std::pair<const char*, std::size_t>, 3> kStandards{
-    {{"1997", 10}, {"2000", 6}, {"2023", 3}}};
+// The standards' years, in the order of a row's classes.
+constexpr std::array<const char*, 3> kYears = {"1997", "2000", "2023"};
+
+// Up to this many children the chart draws each one's point; above, the
+// points within a square of kMergeWithin units are one mark, so that the
+// page draws a bounded number of marks.
+constexpr std::size_t kEveryPoint = 10'000;
+constexpr double kMergeWithin = 2.0;
 
 }  // namespace
 
 std::string ClassList::table() const {
-  std::string out = "{\"header\":" + header_;
+  std::string out = "{\"header\":" + header_json();
   out += ",\"rows\":" + std::to_string(row_spans_.size());
   out += ",\"counts\":{";
-  for (std::size_t s = 0; s < kStandards.size(); ++s) {
+  for (std::size_t s = 0; s < kYears.size(); ++s) {
     if (s > 0) out.push_back(',');
-    out += json_text(kStandards[s].first) + ":{";
+    out += json_text(kYears[s]) + ":{";
     bool first = true;
     for (const auto& [name, count] : counts_[s]) {
       if (!first) out.push_back(',');
       first = false;
-      out += json_text(batch::to_utf8(name, judge_.encoding())) + ":" + std::to_string(count);
+      out += json_text(name) + ":" + std::to_string(count);
     }
     out.push_back('}');
   }
@@ -121,31 +133,27 @@ std::string ClassList::status() const {
 }
 
 std::string ClassList::chart(ChartStandard standard) const {
-  return svg_chart({standard, true, true}, points_);
+  return svg_chart({standard, true, true, points_.size() > kEveryPoint ? kMergeWithin : 0.0},
+                   points_);
 }
 
-void ClassList::on_output_record(const csv::Record& record) {
-  const std::size_t offset = record_at_;
-  record_at_ += record.raw.size() + record.line_end.size();
-  if (!header_kept_) {
-    header_kept_ = true;
-    header_ = row_json(offset, record.raw.size());
+void ClassList::on_output_row(const batch::OutputRow& row) {
+  if (row.header) {
+    header_.emplace(row.offset, row.size);
     return;
   }
-  if (std::all_of(record.fields.begin(), record.fields.end(),
-                  [](const auto& f) { return f.empty(); }))
-    return;  // a blank row
-  row_spans_.emplace_back(offset, record.raw.size());
-  const std::size_t n = record.fields.size();
-  for (std::size_t s = 0; s < kStandards.size(); ++s) {
-    const std::size_t back = kStandards[s].second;
-    if (n < back) continue;
+  row_spans_.emplace_back(row.offset, row.size);
+  for (std::size_t s = 0; s < counts_.size(); ++s) {
     auto& counts = counts_[s];
-    const std::string& name = record.fields[n - back];
-    if (const auto found = counts.find(name); found != counts.end())
-      ++found->second;
+    // The batch's names are constants: the same class, most often the same pointer.
+    const std::string_view name = row.classes[s];
+    const auto found = std::find_if(counts.begin(), counts.end(), [&](const ClassCount& c) {
+      return (c.name.data() == name.data() && c.name.size() == name.size()) || c.name == name;
+    });
+    if (found != counts.end())
+      ++found->count;
     else
-      counts.emplace(name, 1);
+      counts.push_back({name, 1});
   }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front_ends/web/class_list.hpp"
@@ -16,7 +17,7 @@
 namespace {
 
 std::string text;                            // the last text returned
-std::string bytes;                           // the last bytes returned
+std::string_view bytes;                      // the last bytes returned
 std::vector<char> input;                     // where the page puts a slice of a file
 std::unique_ptr<yoji::web::ClassList> list;  // the class list being judged
 
@@ -44,6 +45,11 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_chart_svg(int year, int sex, double height
       yoji::web::child_chart(yoji::web::standard_of_year(year), sex_of(sex), height, weight));
 }
 
+// Returns the length in bytes of the last text returned.
+EMSCRIPTEN_KEEPALIVE int yoji_text_length() {
+  return static_cast<int>(text.size());
+}
+
 // Returns room for size bytes of a file's slice, valid until the next call.
 EMSCRIPTEN_KEEPALIVE char* yoji_input(int size) {
   input.resize(static_cast<std::size_t>(size > 0 ? size : 1));
@@ -55,12 +61,14 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_bytes() {
   return bytes.data();
 }
 
-// Starts a class list in the encoding detected from the first length bytes
-// put in yoji_input's room: its first kDetectionBytes, or the whole file
-// (whole != 0). So every slice is judged as it comes.
-EMSCRIPTEN_KEEPALIVE void yoji_batch_begin(int length, int whole) {
+// Starts a class list of file_size bytes (0: unknown) in the encoding
+// detected from the first length bytes put in yoji_input's room: its first
+// kDetectionBytes, or the whole file (whole != 0). So every slice is judged as it comes.
+EMSCRIPTEN_KEEPALIVE void yoji_batch_begin(int length, int whole, double file_size) {
   const std::string_view head(input.data(), static_cast<std::size_t>(length > 0 ? length : 0));
-  list = std::make_unique<yoji::web::ClassList>(yoji::batch::detected_encoding(head, whole != 0));
+  list = std::make_unique<yoji::web::ClassList>(
+      yoji::batch::detected_encoding(head, whole != 0),
+      file_size > 0 && file_size < 1e9 ? static_cast<std::size_t>(file_size) : 0);
 }
 
 // Judges the first length bytes put in yoji_input's room.
@@ -73,9 +81,16 @@ EMSCRIPTEN_KEEPALIVE void yoji_batch_finish() {
   if (list) list->finish();
 }
 
-// Returns the count of output bytes written since the last call, now in yoji_bytes().
+// Returns the count of output bytes written since the last call, now in
+// yoji_bytes() until the next feed.
 EMSCRIPTEN_KEEPALIVE int yoji_batch_take_output() {
-  bytes = list ? list->take_output() : std::string();
+  bytes = list ? list->take_output() : std::string_view();
+  return static_cast<int>(bytes.size());
+}
+
+// Returns the count of output bytes written so far, now in yoji_bytes() until the next feed.
+EMSCRIPTEN_KEEPALIVE int yoji_batch_output() {
+  bytes = list ? list->output() : std::string_view();
   return static_cast<int>(bytes.size());
 }
 
@@ -108,6 +123,6 @@ EMSCRIPTEN_KEEPALIVE const char* yoji_batch_chart(int year) {
 // Ends the class list, freeing its memory.
 EMSCRIPTEN_KEEPALIVE void yoji_batch_end() {
   list.reset();
-  bytes = std::string();
+  bytes = {};
 }
 }
