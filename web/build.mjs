@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Builds the one-file page: page.html with xterm.js, its style sheet, the
-// program (emscripten's yoji-hantei.js, the module inside) and the page's
-// scripts (output.js, layout.js, page.js) inlined, and a
+// program (emscripten's yoji-hantei.js, the module inside), the page tools
+// (yoji-tools.js, likewise) and the page's scripts (card.js, classlist.js,
+// output.js, layout.js, page.js) inlined, and a
 // Content-Security-Policy that lets only that one script run and forbids
 // every connection.
 //
-//   node web/build.mjs build-web/yoji-hantei.js build-web/yoji-hantei.html
+//   node web/build.mjs build-web/yoji-hantei.js build-web/yoji-tools.js build-web/yoji-hantei.html
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -16,11 +17,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(import.meta.url);
 const read = (path) => readFileSync(path, 'utf8');
 
-if (process.argv.length !== 4) {
-  process.stderr.write('usage: node build.mjs YOJI-HANTEI.JS PAGE.HTML\n');
+if (process.argv.length !== 5) {
+  process.stderr.write('usage: node build.mjs YOJI-HANTEI.JS YOJI-TOOLS.JS PAGE.HTML\n');
   process.exit(2);
 }
-const [moduleFile, pageFile] = process.argv.slice(2);
+const [moduleFile, toolsFile, pageFile] = process.argv.slice(2);
 
 const xtermDir = dirname(dirname(require.resolve('@xterm/xterm')));
 // The ES-module build (smaller than the UMD one), its one export made the
@@ -38,32 +39,43 @@ const xterm = [
 const xtermLicence = read(join(xtermDir, 'LICENSE'));
 const xtermVersion = JSON.parse(read(join(xtermDir, 'package.json'))).version;
 
-// The program's WebAssembly, taken out of its module as base64 into a data
-// block of its own (#yoji-wasm, not a script that runs: the browser reads it
-// faster than a string in the script), which the page compiles and hands to
-// the module (instantiateWasm). The module keeps no fetch in its scope.
+// Each module's WebAssembly, taken out of it as base64 into a data block of
+// its own (not a script that runs: the browser reads it faster than a string
+// in the script), which the page compiles and hands to the module
+// (instantiateWasm). The modules keep no fetch in their scope. The program's
+// (#yoji-wasm) comes before the page's script, which needs it for the first
+// screen; the page tools' (#yoji-tools-wasm, the card's and the class
+// list's) after it, so that the browser reads it only once the script has run.
 const DATA_URI = 'data:application/octet-stream;base64,';
-const moduleText = read(moduleFile);
 const WASM_MAGIC = 'AGFzbQ'; // "\0asm", in base64
-const wasmAt = moduleText.indexOf(DATA_URI + WASM_MAGIC) + DATA_URI.length;
-const wasmEnd = moduleText.indexOf('"', wasmAt);
-if (wasmAt < DATA_URI.length || moduleText.indexOf(DATA_URI + WASM_MAGIC, wasmEnd) >= 0) {
-  throw new Error(`${moduleFile} has not one embedded module`);
+// Returns the base64 WebAssembly of the emscripten module in file, and its
+// script without it, as the value of a function that defines name.
+function splitModule(file, name) {
+  const text = read(file);
+  const at = text.indexOf(DATA_URI + WASM_MAGIC) + DATA_URI.length;
+  const end = text.indexOf('"', at);
+  if (at < DATA_URI.length || text.indexOf(DATA_URI + WASM_MAGIC, end) >= 0) {
+    throw new Error(`${file} has not one embedded module`);
+  }
+  const script = [
+    `var ${name} = (function () {`,
+    '  var fetch;',
+    text.slice(0, at) + text.slice(end),
+    `  return ${name};`,
+    '})();',
+  ].join('\n');
+  return { wasm: text.slice(at, end), script };
 }
-const wasm = moduleText.slice(wasmAt, wasmEnd);
-const program = [
-  'var createYoji = (function () {',
-  '  var fetch;',
-  moduleText.slice(0, wasmAt) + moduleText.slice(wasmEnd),
-  '  return createYoji;',
-  '})();',
-].join('\n');
+const program = splitModule(moduleFile, 'createYoji');
+const tools = splitModule(toolsFile, 'createYojiTools');
 
 const script = [
   `/* xterm.js ${xtermVersion}\n${xtermLicence.replace(/\*\//g, '* /')}\n*/`,
   xterm,
   '/* yoji-hantei, compiled to WebAssembly */',
-  program,
+  program.script,
+  '/* the page tools (the card and the class list), compiled to WebAssembly */',
+  tools.script,
   // The result card and the class list before page.js, which tells the card.
   ...['card.js', 'classlist.js', 'output.js', 'layout.js', 'page.js'].map((name) =>
     read(join(here, name))),
@@ -107,7 +119,8 @@ const fill = (template, name, value) => {
 let page = asciiHtml(read(join(here, 'page.html')));
 page = fill(page, '@CSP@', csp);
 page = fill(page, '@STYLE@', asciiStyle(style));
-page = fill(page, '@WASM@', wasm);
+page = fill(page, '@WASM@', program.wasm);
+page = fill(page, '@TOOLS_WASM@', tools.wasm);
 page = fill(page, '@SCRIPT@', pageScript);
 if (/[^\x00-\x7f]/.test(page)) throw new Error('the page is not ASCII alone');
 writeFileSync(pageFile, page);

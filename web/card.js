@@ -2,12 +2,11 @@
 // The result card: when the program judges a child, the figures of the
 // three standards and the chart, beside the terminal. Its numbers and its
 // chart come from the module's own functions (yoji_card_json and
-// yoji_chart_svg, the batch and chart code of yoji-judge), in an instance
-// of the module of its own that never runs the program. createYoji (the
-// program, yoji-hantei.js) is defined before it in the same script.
+// yoji_chart_svg, the batch and chart code of yoji-judge), in the page
+// tools' module, which holds no program (window.yojiTools, page.js).
 //
 // window.yojiCard:
-//   tools()                          a promise of that instance (classlist.js uses it too)
+//   tools()                          a promise of the page tools' module (classlist.js uses it too)
 //   show(sex, age, height, weight)   shows the card of a judged child (sex 1 boy, 2 girl)
 //   clear()                          hides it: a new run
 //   text()                           the card as plain text, as 「コピー」 copies it
@@ -17,22 +16,12 @@
   'use strict';
 
   var card = document.getElementById('card');
-  var instance = null;
   var shown = null; // the card's figures, while it shows
   var serial = 0; // the show() or clear() last asked, so that a late answer is dropped
 
-  // Returns the promise of the card's own instance of the module, made once.
+  // Returns the promise of the page tools' module (page.js makes it once).
   function tools() {
-    if (!instance) {
-      var inert = {
-        wait: function (timeoutMs, done) { done(-1); },
-        take: function () { return new Uint8Array(0); },
-        discard: function () {},
-        write: function () {},
-      };
-      instance = window.yojiModule(inert);
-    }
-    return instance;
+    return window.yojiTools();
   }
 
   // Returns an element with its attributes and children (strings become text).

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page's own script: the terminal, the keys, the bell, and the program
 // started again after it ends. Terminal (xterm.js), createYoji (the
-// program, yoji-hantei.js), YojiOutput (output.js) and YojiLayout
-// (layout.js) are defined before it in the same script.
+// program, yoji-hantei.js), createYojiTools (the page tools, yoji-tools.js),
+// YojiOutput (output.js) and YojiLayout (layout.js) are defined before it in
+// the same script.
 (function () {
   'use strict';
 
@@ -20,20 +21,38 @@
   // functions are compiled when first called).
   var host = {};
   var compiled = new WebAssembly.Module(decodeBase64(document.getElementById('yoji-wasm').textContent));
-  // Returns the promise of an instance of the module on host h (the card's
-  // figures use one of their own, card.js).
-  window.yojiModule = function (h) {
+  // Returns the promise of an instance of the program's module.
+  function makeProgram() {
     return createYoji({
-      host: h,
+      host: host,
       instantiateWasm: function (imports, received) {
         received(new WebAssembly.Instance(compiled, imports), compiled);
         return {};
       },
     });
-  };
-  function makeProgram() {
-    return window.yojiModule(host);
   }
+  // Returns the promise of the one instance of the page tools' module (the
+  // card's and the class list's, createYojiTools), made once: its
+  // WebAssembly (base64 in #yoji-tools-wasm, after this script) is read
+  // once the page is parsed, and compiled in the background.
+  var tools = null;
+  window.yojiTools = function () {
+    if (tools) return tools;
+    tools = new Promise(function (resolve) {
+      if (document.readyState !== 'loading') resolve();
+      else document.addEventListener('DOMContentLoaded', function () { resolve(); });
+    }).then(function () {
+      return WebAssembly.compile(decodeBase64(document.getElementById('yoji-tools-wasm').textContent));
+    }).then(function (module) {
+      return createYojiTools({
+        instantiateWasm: function (imports, received) {
+          WebAssembly.instantiate(module, imports).then(function (instance) { received(instance, module); });
+          return {};
+        },
+      });
+    });
+    return tools;
+  };
 
   // What the keys of the keyboard send, as a terminal sends them: the
   // keypad's keys send the same.
@@ -263,12 +282,13 @@
       setTimeout(showRest, 0); // after the frame that shows it
     });
   });
-  // Shows what waited for the first screen.
+  // Shows what waited for the first screen, and makes the page tools ready.
   function showRest() {
     if (!deferred.length) return;
     deferred.forEach(function (section) { section.hidden = false; });
     deferred = [];
     layout.fit();
+    window.yojiTools();
   }
   // A class list dropped or chosen before then: its results show at once.
   document.addEventListener('drop', showRest, true);

@@ -380,10 +380,12 @@ test('a paste of 1 MB at the menu and at a question: the page answers throughout
 test('the policy: nothing but the page\'s one script and its WebAssembly, no connection', () => {
   const html = readFileSync(process.env.YOJI_PAGE, 'utf8');
   const csp = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html)[1];
-  const script = html.slice(html.lastIndexOf('<script>') + 8, html.lastIndexOf('</script>'));
+  const at = html.lastIndexOf('<script>') + 8;
+  const script = html.slice(at, html.indexOf('</script>', at));
   const hash = createHash('sha256').update(script, 'utf8').digest('base64');
   assert.equal(csp, `default-src 'none'; script-src 'sha256-${hash}' 'wasm-unsafe-eval'; ` +
     "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
-  assert.deepEqual(html.match(/<script[^>]*>/g), ['<script type="application/octet-stream" id="yoji-wasm">', '<script>'],
-    'one script, after the data block of the WebAssembly');
+  assert.deepEqual(html.match(/<script[^>]*>/g), ['<script type="application/octet-stream" id="yoji-wasm">', '<script>',
+    '<script type="application/octet-stream" id="yoji-tools-wasm">'],
+  'one script, between the data blocks of the two modules\' WebAssembly');
 });

@@ -5,14 +5,14 @@
 // the native command, gives the same bytes; and a child's card shows the
 // figures that `yoji-judge --format json` prints.
 //
-// YOJI_WEB_MODULE: the built yoji-hantei.js; YOJI_NATIVE_JUDGE: the native yoji-judge.
+// YOJI_WEB_TOOLS: the built yoji-tools.js (the page tools' module); YOJI_NATIVE_JUDGE: the native yoji-judge.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
 import { loadFactory } from '../pipe.mjs';
 
-const createYoji = loadFactory(process.env.YOJI_WEB_MODULE);
+const createYoji = loadFactory(process.env.YOJI_WEB_TOOLS);
 const judge = process.env.YOJI_NATIVE_JUDGE;
 const inert = { wait: (ms, done) => done(-1), take: () => new Uint8Array(0), discard() {}, write() {} };
 
