@@ -51,8 +51,10 @@ async function menuBytes() {
 }
 
 // Writes the plain page: the page's own xterm.js build and style, a terminal
-// made as page.js makes it, and the menu's bytes written to it; returns its path.
-function writePlainPage(dir, menu) {
+// made as page.js makes it, and the menu's bytes written to it; with framed,
+// the page's heading and its stage (terminal and keypad) as static HTML around
+// the terminal, for information; returns its path.
+function writePlainPage(dir, menu, framed = false) {
   const page = readFileSync(pageFile, 'utf8');
   const script = page.slice(page.lastIndexOf('<script>') + 8, page.lastIndexOf('</script>'));
   const xterm = script.slice(0, script.indexOf('/* yoji-hantei, compiled to WebAssembly */'));
@@ -60,7 +62,7 @@ function writePlainPage(dir, menu) {
   const options = /new Terminal\((\{[^]*?\n {2}\})\);/.exec(readFileSync(join(here, 'page.js'), 'utf8'))[1];
   const plain = `<!DOCTYPE html>
 <html lang="ja"><head><meta charset="utf-8"><style>${style}</style></head>
-<body><div id="terminal"></div><script>${xterm}
+<body>${framed ? frameOf(page) : '<div id="terminal"></div>'}<script>${xterm}
 (function () {
   var term = new Terminal(${options});
   term.open(document.getElementById('terminal'));
@@ -72,9 +74,16 @@ function writePlainPage(dir, menu) {
 })();
 </script></body></html>
 `;
-  const path = join(dir, 'plain.html');
+  const path = join(dir, framed ? 'framed.html' : 'plain.html');
   writeFileSync(path, plain);
   return path;
+}
+
+// Returns the built page's heading and stage, shown, without its scripts.
+function frameOf(page) {
+  const heading = page.slice(page.indexOf('<body>') + 6, page.indexOf('<noscript>'));
+  const stage = page.slice(page.indexOf('<main id="stage" hidden>'), page.indexOf('</main>') + 7);
+  return heading + stage.replace('<main id="stage" hidden>', '<main id="stage">');
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'yoji-bench-'));
@@ -116,7 +125,9 @@ async function pageBatchMs(browser, at, file) {
   return { shown: times.shown - times.start, judged: times.judged - times.start };
 }
 
-const plainUrl = pathToFileURL(writePlainPage(dir, await menuBytes())).href;
+const menu = await menuBytes();
+const plainUrl = pathToFileURL(writePlainPage(dir, menu)).href;
+const framedUrl = pathToFileURL(writePlainPage(dir, menu, true)).href;
 
 // Returns the time from the start of the page at url to its first screen.
 async function firstScreenOf(browser, at) {
@@ -131,6 +142,7 @@ async function firstScreenOf(browser, at) {
 const browser = await launch();
 const firstScreen = [];
 const plainFirstScreen = [];
+const framedFirstScreen = [];
 const echo = [];
 const echoRendered = [];
 let pasteMs = 0;
@@ -142,6 +154,7 @@ try {
   for (let i = 0; i < runs; ++i) {
     firstScreen.push(await firstScreenOf(browser, url));
     plainFirstScreen.push(await firstScreenOf(browser, plainUrl));
+    framedFirstScreen.push(await firstScreenOf(browser, framedUrl));
   }
   // Key to echo: from the key's event in the page to the end of the parsing
   // of the program's answer by the terminal, and to its rendering.
@@ -219,6 +232,7 @@ row('Key to its echo', median(echo), native.key_to_echo_ms, 'ms');
 console.log(`== The page against a plain page of the same xterm.js writing the same menu (${runs} runs; medians)`);
 console.log(`${'Figure'.padEnd(34)} ${'page'.padStart(16)}  ${'plain page'.padStart(16)}  ${'ratio'.padStart(7)}`);
 row('Start to the first screen', median(firstScreen), median(plainFirstScreen), 'ms');
+row('The plain page with the frame', median(framedFirstScreen), median(plainFirstScreen), 'ms');
 console.log(`${'Key to its rendered echo'.padEnd(34)} ${`${median(echoRendered).toFixed(2)} ms`.padStart(16)}`);
 console.log(`${'A paste of 1 MB at the menu'.padEnd(34)} ${`${pasteMs.toFixed(0)} ms`.padStart(16)}`);
 console.log(`== A class list of 100,000 rows: the page's file input against native yoji-judge (${batchRuns} runs; medians)`);
@@ -263,6 +277,8 @@ const section = [
   '| --- | --- | --- |',
   `| First screen, the page to the plain page | ${firstRatio.toFixed(2)}x (${ms(median(firstScreen))} to ` +
     `${ms(median(plainFirstScreen))}) | ${atMost(Number(firstRatio.toFixed(2)), FIRST_SCREEN_GOAL)} |`,
+  `| First screen, the plain page with the page's heading and keypad as static HTML, to the plain page | ` +
+    `${(median(framedFirstScreen) / median(plainFirstScreen)).toFixed(2)}x (${ms(median(framedFirstScreen))}) | for information |`,
   `| First screen, the native program on a pseudo-terminal | ${ms(native.first_screen_ms, 2)} | for information |`,
   `| A class list of 100,000 rows judged (the status line), to native yoji-judge | ${judgedRatio.toFixed(1)}x ` +
     `(${ms(median(pageBatchJudged), 0)} to ${ms(median(nativeBatch), 0)}) | ${atMost(Number(judgedRatio.toFixed(1)), BATCH_GOAL)} |`,
