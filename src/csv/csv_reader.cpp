@@ -4,6 +4,7 @@
 // and a lone CR, so a record ended by a CR waits for the next byte.
 #include "csv/csv_reader.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace yoji::csv {
@@ -19,30 +20,58 @@ std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
   return i;
 }
 
-// Returns true when bytes[from, lf) is a plain line: not blank, and holding
-// no quote and no CR but one just before the LF at lf, which ends it.
-bool is_plain_line(std::string_view bytes, std::size_t from, std::size_t lf) {
-  const std::size_t end = lf > from && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-  const std::string_view line = bytes.substr(from, end - from);
-  // The CR first: it stops at the end of a line ended by a lone CR.
-  return !line.empty() && line.find('\r') == std::string_view::npos &&
-         line.find('"') == std::string_view::npos;
-}
-
 }  // namespace
 
 Reader::Reader(Callback on_record) : on_record_(std::move(on_record)) {}
 
 void Reader::save_field() {
-  record_.fields.push_back(std::move(field_));
-  field_.clear();
+  field_ends_.push_back(values_.size());
+}
+
+bool Reader::read_simple_line(std::string_view line) {
+  for (std::size_t at = 0;;) {
+    std::size_t end = 0;  // the comma after the field, or the end of the line
+    if (at < line.size() && line[at] == '"') {
+      const std::size_t close = line.find('"', at + 1);
+      end = close + 1;
+      if (close == std::string_view::npos || (end < line.size() && line[end] != ',')) {
+        record_.fields.clear();
+        return false;
+      }
+      record_.fields.push_back(line.substr(at + 1, close - at - 1));
+    } else {
+      end = std::min(line.find(',', at), line.size());
+      record_.fields.push_back(line.substr(at, end - at));
+    }
+    if (end == line.size()) return true;
+    at = end + 1;
+  }
+}
+
+bool Reader::take_line(std::string_view line) {
+  const bool crlf = line.ends_with('\r');
+  if (crlf) line.remove_suffix(1);
+  // The CR first: it stops at the end of a line ended by a lone CR.
+  if (line.empty() || line.find('\r') != std::string_view::npos || !read_simple_line(line)) {
+    return false;
+  }
+  record_.line = line_;
+  emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+  return true;
 }
 
 void Reader::emit(std::string_view raw, std::string_view line_end) {
+  std::size_t from = 0;
+  for (const std::size_t end : field_ends_) {
+    record_.fields.emplace_back(values_.data() + from, end - from);
+    from = end;
+  }
   record_.raw = raw;
   record_.line_end = line_end;
   on_record_(record_);
   record_.fields.clear();
+  field_ends_.clear();
+  values_.clear();
   held_.clear();
   pending_raw_ = {};
   state_ = State::kStartRecord;
@@ -71,18 +100,7 @@ void Reader::feed(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (next_lf != std::string_view::npos && next_lf < i) next_lf = bytes.find('\n', i);
     if (state_ == State::kStartRecord && next_lf != std::string_view::npos &&
-        is_plain_line(bytes, i, next_lf)) {
-      // A whole plain line at once: its fields lie between its commas.
-      const bool crlf = bytes[next_lf - 1] == '\r';
-      const std::string_view line = bytes.substr(i, next_lf - i - (crlf ? 1 : 0));
-      record_.line = line_;
-      for (std::size_t first = 0;;) {
-        const std::size_t comma = line.find(',', first);
-        record_.fields.emplace_back(line.substr(first, comma - first));
-        if (comma == std::string_view::npos) break;
-        first = comma + 1;
-      }
-      emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+        take_line(bytes.substr(i, next_lf - i))) {
       ++line_;
       after_cr_ = false;
       i = next_lf;
@@ -118,7 +136,7 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          field_.push_back(c);
+          values_.push_back(c);
           state_ = State::kInField;
         }
         break;
@@ -131,7 +149,7 @@ void Reader::feed(std::string_view bytes) {
           end_record(i);
         } else {
           const std::size_t end = run_end(bytes, i, ',');
-          field_.append(bytes.substr(i, end - i));
+          values_.append(bytes.substr(i, end - i));
           i = end - 1;
         }
         break;
@@ -139,16 +157,16 @@ void Reader::feed(std::string_view bytes) {
         if (c == '"') {
           state_ = State::kQuoteInQuoted;
         } else if (is_line_end) {
-          field_.push_back(c);
+          values_.push_back(c);
         } else {
           const std::size_t end = run_end(bytes, i, '"');
-          field_.append(bytes.substr(i, end - i));
+          values_.append(bytes.substr(i, end - i));
           i = end - 1;
         }
         break;
       case State::kQuoteInQuoted:
         if (c == '"') {
-          field_.push_back(c);
+          values_.push_back(c);
           state_ = State::kInQuotedField;
         } else if (c == ',') {
           save_field();
@@ -157,7 +175,7 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          field_.push_back(c);
+          values_.push_back(c);
           state_ = State::kInField;
         }
         break;

@@ -34,7 +34,8 @@ void PrintTo(const Got& g, std::ostream* os) {
 std::vector<Got> read_all(std::string_view input, std::size_t chunk) {
   std::vector<Got> got;
   Reader reader([&](const Record& r) {
-    got.push_back({r.fields, std::string(r.raw), std::string(r.line_end), r.line});
+    got.push_back(
+        {{r.fields.begin(), r.fields.end()}, std::string(r.raw), std::string(r.line_end), r.line});
   });
   for (std::size_t at = 0; at < input.size(); at += chunk) reader.feed(input.substr(at, chunk));
   reader.finish();
@@ -83,6 +84,18 @@ const std::vector<Case> kCases = {
     {"text after a closing quote",
      "\"ab\"cd,\"x\"y\"z\"\n",
      {{{"abcd", "xy\"z\""}, "\"ab\"cd,\"x\"y\"z\"", "\n", 1}}},
+    {"quoted fields on lines of their own",
+     "\"a\",\"b,c\",\"\"\r\n\"d\"e,f,\"\n",
+     {{{"a", "b,c", ""}, "\"a\",\"b,c\",\"\"", "\r\n", 1},
+      {{"de", "f", "\n"}, "\"d\"e,f,\"\n", "", 2}}},
+    {"a CR inside quotes",
+     "\"a\rb\",c\nd\n",
+     {{{"a\rb", "c"}, "\"a\rb\",c", "\n", 1}, {{"d"}, "d", "\n", 3}}},
+    {"a short value after a long one",
+     "\"a long \"\"value\"\"\",b\n\"\"\"\",c\nd,e\n",
+     {{{"a long \"value\"", "b"}, "\"a long \"\"value\"\"\",b", "\n", 1},
+      {{"\"", "c"}, "\"\"\"\",c", "\n", 2},
+      {{"d", "e"}, "d,e", "\n", 3}}},
     {"a closed quote at the end of input", "a,\"b\"", {{{"a", "b"}, "a,\"b\"", "", 1}}},
     {"an unclosed quote at the end of input", "a,\"b\nc", {{{"a", "b\nc"}, "a,\"b\nc", "", 1}}},
     {"an unclosed quote with a line end last",
