@@ -4,7 +4,9 @@
 // and a lone CR, so a record ended by a CR waits for the next byte.
 #include "csv/csv_reader.hpp"
 
-#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace yoji::csv {
@@ -20,6 +22,29 @@ std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
   return i;
 }
 
+// Returns the index of the first byte of text from text[from] on that is a or
+// b, or the size of text: eight bytes at a time, then byte by byte.
+std::size_t first_of(std::string_view text, std::size_t from, char a, char b) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      // A byte of a or b is a zero byte of word_a or word_b: the lowest high bit set marks the
+      // first.
+      const std::uint64_t word_a = word ^ (kOnes * static_cast<unsigned char>(a));
+      const std::uint64_t word_b = word ^ (kOnes * static_cast<unsigned char>(b));
+      const std::uint64_t found =
+          (((word_a - kOnes) & ~word_a) | ((word_b - kOnes) & ~word_b)) & kHighs;
+      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  while (i < text.size() && text[i] != a && text[i] != b) ++i;
+  return i;
+}
+
 }  // namespace
 
 Reader::Reader(Callback on_record) : on_record_(std::move(on_record)) {}
@@ -31,17 +56,21 @@ void Reader::save_field() {
 bool Reader::read_simple_line(std::string_view line) {
   for (std::size_t at = 0;;) {
     std::size_t end = 0;  // the comma after the field, or the end of the line
+    bool simple = true;
     if (at < line.size() && line[at] == '"') {
-      const std::size_t close = line.find('"', at + 1);
+      const std::size_t close = first_of(line, at + 1, '"', '\r');
       end = close + 1;
-      if (close == std::string_view::npos || (end < line.size() && line[end] != ',')) {
-        record_.fields.clear();
-        return false;
-      }
-      record_.fields.push_back(line.substr(at + 1, close - at - 1));
+      simple =
+          close < line.size() && line[close] == '"' && (end == line.size() || line[end] == ',');
+      if (simple) record_.fields.push_back(line.substr(at + 1, close - at - 1));
     } else {
-      end = std::min(line.find(',', at), line.size());
-      record_.fields.push_back(line.substr(at, end - at));
+      end = first_of(line, at, ',', '\r');
+      simple = end == line.size() || line[end] == ',';
+      if (simple) record_.fields.push_back(line.substr(at, end - at));
+    }
+    if (!simple) {
+      record_.fields.clear();
+      return false;
     }
     if (end == line.size()) return true;
     at = end + 1;
@@ -51,10 +80,7 @@ bool Reader::read_simple_line(std::string_view line) {
 bool Reader::take_line(std::string_view line) {
   const bool crlf = line.ends_with('\r');
   if (crlf) line.remove_suffix(1);
-  // The CR first: it stops at the end of a line ended by a lone CR.
-  if (line.empty() || line.find('\r') != std::string_view::npos || !read_simple_line(line)) {
-    return false;
-  }
+  if (line.empty() || !read_simple_line(line)) return false;
   record_.line = line_;
   emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
   return true;

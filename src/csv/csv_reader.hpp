@@ -50,11 +50,11 @@ class Reader {
   };
   // Ends the current field: its value is values_ from the end of the one before.
   void save_field();
-  // Puts the fields of line, which holds no CR, into record_ and returns true when each field is
-  // plain or wholly quoted with no quote inside; returns false, with no fields, otherwise.
+  // Puts the fields of line into record_ and returns true when line holds no CR and each field
+  // is plain or wholly quoted with no quote inside; returns false, with no fields, otherwise.
   bool read_simple_line(std::string_view line);
   // At the start of a record, reads line, the bytes before an LF, as a whole record and returns
-  // true when it holds no CR but one last and read_simple_line reads it; returns false otherwise.
+  // true when read_simple_line reads it, a CR last taken as the CRLF's; returns false otherwise.
   bool take_line(std::string_view line);
   // Calls on_record with the current record, its raw bytes and line end, and starts the next.
   void emit(std::string_view raw, std::string_view line_end);

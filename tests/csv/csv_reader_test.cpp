@@ -119,6 +119,31 @@ TEST(CsvReader, ReadsEachCaseTheSameInAnyPieces) {
   }
 }
 
+TEST(CsvReader, FindsACommaOrACrAtAnyPlaceInALongField) {
+  for (std::size_t n = 0; n <= 17; ++n) {
+    const std::string x(n, 'x');
+    const std::string u8 = std::string(n / 3, '\xe3') + "\x81\x82";  // high bytes before it
+    const std::vector<std::string> alone =  // x before a lone CR: a blank line when empty
+        n == 0 ? std::vector<std::string>{} : std::vector<std::string>{x};
+    const std::vector<Case> cases = {
+        {"a comma", x + ",y\r\n", {{{x, "y"}, x + ",y", "\r\n", 1}}},
+        {"a comma after high bytes", u8 + ",y\n", {{{u8, "y"}, u8 + ",y", "\n", 1}}},
+        {"a lone CR", x + "\rz\n", {{alone, x, "\r", 1}, {{"z"}, "z", "\n", 2}}},
+        {"a comma in quotes",
+         "\"" + x + ",\",y\n",
+         {{{x + ",", "y"}, "\"" + x + ",\",y", "\n", 1}}},
+        {"a CR in quotes",
+         "\"" + x + "\r\",y\nz\n",
+         {{{x + "\r", "y"}, "\"" + x + "\r\",y", "\n", 1}, {{"z"}, "z", "\n", 3}}},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(read_all(c.input, c.input.size()), c.records) << c.what << ", " << n << " bytes";
+      EXPECT_EQ(read_all(c.input, 1), c.records)
+          << c.what << ", " << n << " bytes, bytes one by one";
+    }
+  }
+}
+
 TEST(CsvReader, GivesARecordAsSoonAsItsLineEndIsKnown) {
   std::vector<std::string> raws;
   Reader reader([&](const Record& r) { raws.emplace_back(r.raw); });
