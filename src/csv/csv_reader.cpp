@@ -32,8 +32,7 @@ std::size_t first_of(std::string_view text, std::size_t from, char a, char b) {
     for (; i + 8 <= text.size(); i += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, text.data() + i, sizeof word);
-      // A byte of a or b is a zero byte of word_a or word_b: the lowest high bit set marks the
-      // first.
+      // The first byte of a or b is the lowest zero byte of word_a or word_b.
       const std::uint64_t word_a = word ^ (kOnes * static_cast<unsigned char>(a));
       const std::uint64_t word_b = word ^ (kOnes * static_cast<unsigned char>(b));
       const std::uint64_t found =
