@@ -22,25 +22,26 @@ std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
   return i;
 }
 
-// Returns the index of the first byte of text from text[from] on that is a or
-// b, or the size of text: eight bytes at a time, then byte by byte.
-std::size_t first_of(std::string_view text, std::size_t from, char a, char b) {
+// Returns the index of the first byte of text from text[from] on that is a, b
+// or c, or the size of text: eight bytes at a time, then byte by byte.
+std::size_t first_of(std::string_view text, std::size_t from, char a, char b, char c) {
   std::size_t i = from;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
+    // The bytes of word that are zero, each marked by its high bit: the lowest mark is exact.
+    const auto zeros = [](std::uint64_t word) { return (word - kOnes) & ~word; };
     for (; i + 8 <= text.size(); i += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, text.data() + i, sizeof word);
-      // The first byte of a or b is the lowest zero byte of word_a or word_b.
-      const std::uint64_t word_a = word ^ (kOnes * static_cast<unsigned char>(a));
-      const std::uint64_t word_b = word ^ (kOnes * static_cast<unsigned char>(b));
-      const std::uint64_t found =
-          (((word_a - kOnes) & ~word_a) | ((word_b - kOnes) & ~word_b)) & kHighs;
+      const std::uint64_t found = (zeros(word ^ (kOnes * static_cast<unsigned char>(a))) |
+                                   zeros(word ^ (kOnes * static_cast<unsigned char>(b))) |
+                                   zeros(word ^ (kOnes * static_cast<unsigned char>(c)))) &
+                                  kHighs;
       if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
   }
-  while (i < text.size() && text[i] != a && text[i] != b) ++i;
+  while (i < text.size() && text[i] != a && text[i] != b && text[i] != c) ++i;
   return i;
 }
 
@@ -52,37 +53,31 @@ void Reader::save_field() {
   field_ends_.push_back(values_.size());
 }
 
-bool Reader::read_simple_line(std::string_view line) {
-  for (std::size_t at = 0;;) {
-    std::size_t end = 0;  // the comma after the field, or the end of the line
-    bool simple = true;
-    if (at < line.size() && line[at] == '"') {
-      const std::size_t close = first_of(line, at + 1, '"', '\r');
+std::size_t Reader::take_line(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = from;;) {
+    std::size_t end = 0;  // the comma or line end after the field
+    if (at < bytes.size() && bytes[at] == '"') {
+      const std::size_t close = first_of(bytes, at + 1, '"', '\r', '\n');
+      if (close == bytes.size() || bytes[close] != '"') break;
+      record_.fields.push_back(bytes.substr(at + 1, close - at - 1));
       end = close + 1;
-      simple =
-          close < line.size() && line[close] == '"' && (end == line.size() || line[end] == ',');
-      if (simple) record_.fields.push_back(line.substr(at + 1, close - at - 1));
     } else {
-      end = first_of(line, at, ',', '\r');
-      simple = end == line.size() || line[end] == ',';
-      if (simple) record_.fields.push_back(line.substr(at, end - at));
+      end = first_of(bytes, at, ',', '\r', '\n');
+      record_.fields.push_back(bytes.substr(at, end - at));
     }
-    if (!simple) {
-      record_.fields.clear();
-      return false;
+    if (end < bytes.size() && bytes[end] == ',') {
+      at = end + 1;
+      continue;
     }
-    if (end == line.size()) return true;
-    at = end + 1;
+    const bool crlf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
+    if (end == from || end == bytes.size() || (bytes[end] != '\n' && !crlf)) break;
+    record_.line = line_;
+    emit(bytes.substr(from, end - from),
+         crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+    return crlf ? end + 1 : end;
   }
-}
-
-bool Reader::take_line(std::string_view line) {
-  const bool crlf = line.ends_with('\r');
-  if (crlf) line.remove_suffix(1);
-  if (line.empty() || !read_simple_line(line)) return false;
-  record_.line = line_;
-  emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
-  return true;
+  record_.fields.clear();
+  return std::string_view::npos;
 }
 
 void Reader::emit(std::string_view raw, std::string_view line_end) {
@@ -121,16 +116,16 @@ void Reader::feed(std::string_view bytes) {
       state_ = State::kAfterCarriageReturn;
     }
   };
-  std::size_t next_lf = bytes.find('\n');  // the first LF from i on, or npos
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (next_lf != std::string_view::npos && next_lf < i) next_lf = bytes.find('\n', i);
-    if (state_ == State::kStartRecord && next_lf != std::string_view::npos &&
-        take_line(bytes.substr(i, next_lf - i))) {
-      ++line_;
-      after_cr_ = false;
-      i = next_lf;
-      start = i + 1;
-      continue;
+    if (state_ == State::kStartRecord) {
+      const std::size_t lf = take_line(bytes, i);
+      if (lf != std::string_view::npos) {
+        ++line_;
+        after_cr_ = false;
+        i = lf;
+        start = i + 1;
+        continue;
+      }
     }
     const char c = bytes[i];
     const bool is_line_end = c == '\n' || c == '\r';

@@ -50,12 +50,10 @@ class Reader {
   };
   // Ends the current field: its value is values_ from the end of the one before.
   void save_field();
-  // Puts the fields of line into record_ and returns true when line holds no CR and each field
-  // is plain or wholly quoted with no quote inside; returns false, with no fields, otherwise.
-  bool read_simple_line(std::string_view line);
-  // At the start of a record, reads line, the bytes before an LF, as a whole record and returns
-  // true when read_simple_line reads it, a CR last taken as the CRLF's; returns false otherwise.
-  bool take_line(std::string_view line);
+  // At the start of a record at bytes[from], reads it at once when it is a line of plain fields
+  // and quoted ones holding no quote, with no CR but its CRLF's, and its LF within bytes: calls
+  // on_record and returns the index of the LF; returns npos, with no fields, otherwise.
+  std::size_t take_line(std::string_view bytes, std::size_t from);
   // Calls on_record with the current record, its raw bytes and line end, and starts the next.
   void emit(std::string_view raw, std::string_view line_end);
 
