@@ -37,7 +37,8 @@ template <typename NextSize>
 std::vector<Copy> read_in_pieces(std::string_view input, NextSize next_size) {
   std::vector<Copy> records;
   yoji::csv::Reader reader([&](const yoji::csv::Record& r) {
-    records.push_back({r.fields, std::string(r.raw), std::string(r.line_end), r.line});
+    records.push_back(
+        {{r.fields.begin(), r.fields.end()}, std::string(r.raw), std::string(r.line_end), r.line});
   });
   for (std::size_t at = 0; at < input.size();) {
     const std::string_view piece = input.substr(at, next_size());

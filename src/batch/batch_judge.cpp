@@ -217,7 +217,7 @@ void BatchJudge::on_row(const csv::Record& record) {
   const std::size_t start = out_.size();
   out_.append(record.raw);
   bool blank = true;
-  for (const std::string& field : record.fields) blank = blank && field.empty();
+  for (const std::string_view field : record.fields) blank = blank && field.empty();
   if (blank) {  // a blank line or a row of empty cells: no child
     if (!record.raw.empty()) out_.append(kResultColumns, ',');
     out_.append(record.line_end);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "batch/child_judgement.hpp"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace yoji::batch {
 
@@ -11,6 +13,23 @@ constexpr std::string_view kTableNames[] = {"太り過ぎ", "やや太り過ぎ"
                                             "標準",     "やせ",         "やせ過ぎ"};
 constexpr std::string_view kSurveyNames[] = {"太りすぎ", "やや太りすぎ", "太りぎみ",
                                              "ふつう",   "やせ",         "やせすぎ"};
+
+// Writes the digits of magnitude, at least places + 1 of them, with a point
+// before the last places, at out; returns their end.
+template <typename Unsigned>
+char* write_digits(char* out, Unsigned magnitude, int places) {
+  int count = 1;
+  for (Unsigned rest = magnitude / 10; rest != 0; rest /= 10) ++count;
+  count = std::max(count, places + 1);
+  char* const end = out + count + (places > 0 ? 1 : 0);
+  char* at = end;
+  for (int written = 1; written <= count; ++written) {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    if (written == places) *--at = '.';
+  }
+  return end;
+}
 
 bool survey_extreme(const std::optional<SurveyJudgement>& judgement) {
   return judgement && is_extreme(judgement->category);
@@ -60,20 +79,10 @@ char* write_fixed(char* out, long long value, int places, bool sign) {
   } else if (sign && magnitude != 0) {
     *out++ = '+';
   }
-  // The digits from the last, the point after the places'; at least one
-  // digit before the point ("0.05" for 5).
-  char digits[32];
-  char* const end = digits + sizeof digits;
-  char* at = end;
-  int written = 0;
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    if (++written == places) *--at = '.';
-  } while (magnitude != 0 || written <= places);
-  const auto length = static_cast<std::size_t>(end - at);
-  std::memcpy(out, at, length);
-  return out + length;
+  // In 32 bits when it fits: a division by ten is a multiplication then, in WebAssembly too.
+  return magnitude <= std::numeric_limits<std::uint32_t>::max()
+             ? write_digits(out, static_cast<std::uint32_t>(magnitude), places)
+             : write_digits(out, magnitude, places);
 }
 
 std::string table_standard_weight(const TableJudgement& judgement) {

@@ -4,6 +4,9 @@
 // and a lone CR, so a record ended by a CR waits for the next byte.
 #include "csv/csv_reader.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace yoji::csv {
@@ -19,14 +22,27 @@ std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
   return i;
 }
 
-// Returns true when bytes[from, lf) is a plain line: not blank, and holding
-// no quote and no CR but one just before the LF at lf, which ends it.
-bool is_plain_line(std::string_view bytes, std::size_t from, std::size_t lf) {
-  const std::size_t end = lf > from && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-  const std::string_view line = bytes.substr(from, end - from);
-  // The CR first: it stops at the end of a line ended by a lone CR.
-  return !line.empty() && line.find('\r') == std::string_view::npos &&
-         line.find('"') == std::string_view::npos;
+// Returns the index of the first byte of text from text[from] on that is a, b
+// or c, or the size of text: eight bytes at a time, then byte by byte.
+std::size_t first_of(std::string_view text, std::size_t from, char a, char b, char c) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    // The bytes of word that are zero, each marked by its high bit: the lowest mark is exact.
+    const auto zeros = [](std::uint64_t word) { return (word - kOnes) & ~word; };
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      const std::uint64_t found = (zeros(word ^ (kOnes * static_cast<unsigned char>(a))) |
+                                   zeros(word ^ (kOnes * static_cast<unsigned char>(b))) |
+                                   zeros(word ^ (kOnes * static_cast<unsigned char>(c)))) &
+                                  kHighs;
+      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  while (i < text.size() && text[i] != a && text[i] != b && text[i] != c) ++i;
+  return i;
 }
 
 }  // namespace
@@ -34,15 +50,48 @@ bool is_plain_line(std::string_view bytes, std::size_t from, std::size_t lf) {
 Reader::Reader(Callback on_record) : on_record_(std::move(on_record)) {}
 
 void Reader::save_field() {
-  record_.fields.push_back(std::move(field_));
-  field_.clear();
+  field_ends_.push_back(values_.size());
+}
+
+std::size_t Reader::take_line(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = from;;) {
+    std::size_t end = 0;  // the comma or line end after the field
+    if (at < bytes.size() && bytes[at] == '"') {
+      const std::size_t close = first_of(bytes, at + 1, '"', '\r', '\n');
+      if (close == bytes.size() || bytes[close] != '"') break;
+      record_.fields.push_back(bytes.substr(at + 1, close - at - 1));
+      end = close + 1;
+    } else {
+      end = first_of(bytes, at, ',', '\r', '\n');
+      record_.fields.push_back(bytes.substr(at, end - at));
+    }
+    if (end < bytes.size() && bytes[end] == ',') {
+      at = end + 1;
+      continue;
+    }
+    const bool crlf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
+    if (end == from || end == bytes.size() || (bytes[end] != '\n' && !crlf)) break;
+    record_.line = line_;
+    emit(bytes.substr(from, end - from),
+         crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+    return crlf ? end + 1 : end;
+  }
+  record_.fields.clear();
+  return std::string_view::npos;
 }
 
 void Reader::emit(std::string_view raw, std::string_view line_end) {
+  std::size_t from = 0;
+  for (const std::size_t end : field_ends_) {
+    record_.fields.emplace_back(values_.data() + from, end - from);
+    from = end;
+  }
   record_.raw = raw;
   record_.line_end = line_end;
   on_record_(record_);
   record_.fields.clear();
+  field_ends_.clear();
+  values_.clear();
   held_.clear();
   pending_raw_ = {};
   state_ = State::kStartRecord;
@@ -67,27 +116,16 @@ void Reader::feed(std::string_view bytes) {
       state_ = State::kAfterCarriageReturn;
     }
   };
-  std::size_t next_lf = bytes.find('\n');  // the first LF from i on, or npos
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (next_lf != std::string_view::npos && next_lf < i) next_lf = bytes.find('\n', i);
-    if (state_ == State::kStartRecord && next_lf != std::string_view::npos &&
-        is_plain_line(bytes, i, next_lf)) {
-      // A whole plain line at once: its fields lie between its commas.
-      const bool crlf = bytes[next_lf - 1] == '\r';
-      const std::string_view line = bytes.substr(i, next_lf - i - (crlf ? 1 : 0));
-      record_.line = line_;
-      for (std::size_t first = 0;;) {
-        const std::size_t comma = line.find(',', first);
-        record_.fields.emplace_back(line.substr(first, comma - first));
-        if (comma == std::string_view::npos) break;
-        first = comma + 1;
+    if (state_ == State::kStartRecord) {
+      const std::size_t lf = take_line(bytes, i);
+      if (lf != std::string_view::npos) {
+        ++line_;
+        after_cr_ = false;
+        i = lf;
+        start = i + 1;
+        continue;
       }
-      emit(line, crlf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
-      ++line_;
-      after_cr_ = false;
-      i = next_lf;
-      start = i + 1;
-      continue;
     }
     const char c = bytes[i];
     const bool is_line_end = c == '\n' || c == '\r';
@@ -118,7 +156,7 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          field_.push_back(c);
+          values_.push_back(c);
           state_ = State::kInField;
         }
         break;
@@ -131,7 +169,7 @@ void Reader::feed(std::string_view bytes) {
           end_record(i);
         } else {
           const std::size_t end = run_end(bytes, i, ',');
-          field_.append(bytes.substr(i, end - i));
+          values_.append(bytes.substr(i, end - i));
           i = end - 1;
         }
         break;
@@ -139,16 +177,16 @@ void Reader::feed(std::string_view bytes) {
         if (c == '"') {
           state_ = State::kQuoteInQuoted;
         } else if (is_line_end) {
-          field_.push_back(c);
+          values_.push_back(c);
         } else {
           const std::size_t end = run_end(bytes, i, '"');
-          field_.append(bytes.substr(i, end - i));
+          values_.append(bytes.substr(i, end - i));
           i = end - 1;
         }
         break;
       case State::kQuoteInQuoted:
         if (c == '"') {
-          field_.push_back(c);
+          values_.push_back(c);
           state_ = State::kInQuotedField;
         } else if (c == ',') {
           save_field();
@@ -157,7 +195,7 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          field_.push_back(c);
+          values_.push_back(c);
           state_ = State::kInField;
         }
         break;

@@ -16,8 +16,8 @@ namespace yoji::csv {
 // One record as read. A blank line is a record with no fields, an empty raw and its line end;
 // a line holding only "" is a record of one empty field.
 struct Record {
-  // The values, quotes removed, "" turned into ".
-  std::vector<std::string> fields;
+  // The values, quotes removed, "" turned into "; views into the input or into the reader's buffer.
+  std::vector<std::string_view> fields;
   // The record's bytes exactly as in the input, without its line end.
   std::string_view raw;
   // "\r\n", "\n" or "\r" as in the input; "" for a last record without one.
@@ -27,7 +27,8 @@ struct Record {
 };
 
 // A streaming reader: bytes in, records out through a callback; memory bounded by the longest
-// record. The record and its views are valid only during the callback.
+// record, and no allocation per record once its buffers have grown to it. The record and its
+// views are valid only during the callback.
 class Reader {
  public:
   using Callback = std::function<void(const Record&)>;
@@ -47,16 +48,21 @@ class Reader {
     kQuoteInQuoted,        // a quote inside quotes: a closing quote, or the first of ""
     kAfterCarriageReturn,  // a record ended by CR: CRLF or a lone CR, by the next byte
   };
-  // Ends the current field.
+  // Ends the current field: its value is values_ from the end of the one before.
   void save_field();
+  // At the start of a record at bytes[from], reads it at once when it is a line of plain fields
+  // and quoted ones holding no quote, with no CR but its CRLF's, and its LF within bytes: calls
+  // on_record and returns the index of the LF; returns npos, with no fields, otherwise.
+  std::size_t take_line(std::string_view bytes, std::size_t from);
   // Calls on_record with the current record, its raw bytes and line end, and starts the next.
   void emit(std::string_view raw, std::string_view line_end);
 
   Callback on_record_;
   State state_ = State::kStartRecord;
   Record record_{};
-  std::string field_;
-  std::string held_;              // the current record's bytes from earlier feeds
+  std::string values_;                   // the current record's values, one after another
+  std::vector<std::size_t> field_ends_;  // where each saved value ends in values_
+  std::string held_;                     // the current record's bytes from earlier feeds
   std::string_view pending_raw_;  // in kAfterCarriageReturn, the record's bytes before the CR
   std::size_t line_ = 1;
   bool after_cr_ = false;  // the last byte fed was a CR (for counting a CRLF as one line end)

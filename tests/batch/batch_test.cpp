@@ -66,6 +66,11 @@ TEST(ChildJudgement, FiguresAsShown) {
   EXPECT_EQ(format_fixed(-1, 1, true), "-0.1");
   EXPECT_EQ(format_fixed(0, 1, true), "0.0");
   EXPECT_EQ(format_fixed(-300, 1, true), "-30.0");
+  EXPECT_EQ(format_fixed(7, 0), "7");
+  EXPECT_EQ(format_fixed(4294967295, 0), "4294967295");
+  EXPECT_EQ(format_fixed(4294967296, 1), "429496729.6");
+  EXPECT_EQ(format_fixed(-9223372036854775807 - 1, 2), "-92233720368547758.08");
+  EXPECT_EQ(format_fixed(12, 20), "0.00000000000000000012");
 }
 
 TEST(ChildJudgement, ExtremesAndTheUnjudgeableCallForADoctor) {

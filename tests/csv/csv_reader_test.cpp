@@ -34,7 +34,8 @@ void PrintTo(const Got& g, std::ostream* os) {
 std::vector<Got> read_all(std::string_view input, std::size_t chunk) {
   std::vector<Got> got;
   Reader reader([&](const Record& r) {
-    got.push_back({r.fields, std::string(r.raw), std::string(r.line_end), r.line});
+    got.push_back(
+        {{r.fields.begin(), r.fields.end()}, std::string(r.raw), std::string(r.line_end), r.line});
   });
   for (std::size_t at = 0; at < input.size(); at += chunk) reader.feed(input.substr(at, chunk));
   reader.finish();
@@ -83,6 +84,18 @@ const std::vector<Case> kCases = {
     {"text after a closing quote",
      "\"ab\"cd,\"x\"y\"z\"\n",
      {{{"abcd", "xy\"z\""}, "\"ab\"cd,\"x\"y\"z\"", "\n", 1}}},
+    {"quoted fields on lines of their own",
+     "\"a\",\"b,c\",\"\"\r\n\"d\"e,f,\"\n",
+     {{{"a", "b,c", ""}, "\"a\",\"b,c\",\"\"", "\r\n", 1},
+      {{"de", "f", "\n"}, "\"d\"e,f,\"\n", "", 2}}},
+    {"a CR inside quotes",
+     "\"a\rb\",c\nd\n",
+     {{{"a\rb", "c"}, "\"a\rb\",c", "\n", 1}, {{"d"}, "d", "\n", 3}}},
+    {"a short value after a long one",
+     "\"a long \"\"value\"\"\",b\n\"\"\"\",c\nd,e\n",
+     {{{"a long \"value\"", "b"}, "\"a long \"\"value\"\"\",b", "\n", 1},
+      {{"\"", "c"}, "\"\"\"\",c", "\n", 2},
+      {{"d", "e"}, "d,e", "\n", 3}}},
     {"a closed quote at the end of input", "a,\"b\"", {{{"a", "b"}, "a,\"b\"", "", 1}}},
     {"an unclosed quote at the end of input", "a,\"b\nc", {{{"a", "b\nc"}, "a,\"b\nc", "", 1}}},
     {"an unclosed quote with a line end last",
@@ -102,6 +115,31 @@ TEST(CsvReader, ReadsEachCaseTheSameInAnyPieces) {
     for (const std::size_t chunk : {std::max<std::size_t>(c.input.size(), 1), std::size_t{1},
                                     std::size_t{2}, std::size_t{3}}) {
       EXPECT_EQ(read_all(c.input, chunk), c.records) << c.what << ", pieces of " << chunk;
+    }
+  }
+}
+
+TEST(CsvReader, FindsACommaOrACrAtAnyPlaceInALongField) {
+  for (std::size_t n = 0; n <= 17; ++n) {
+    const std::string x(n, 'x');
+    const std::string u8 = std::string(n / 3, '\xe3') + "\x81\x82";  // high bytes before it
+    const std::vector<std::string> alone =  // x before a lone CR: a blank line when empty
+        n == 0 ? std::vector<std::string>{} : std::vector<std::string>{x};
+    const std::vector<Case> cases = {
+        {"a comma", x + ",y\r\n", {{{x, "y"}, x + ",y", "\r\n", 1}}},
+        {"a comma after high bytes", u8 + ",y\n", {{{u8, "y"}, u8 + ",y", "\n", 1}}},
+        {"a lone CR", x + "\rz\n", {{alone, x, "\r", 1}, {{"z"}, "z", "\n", 2}}},
+        {"a comma in quotes",
+         "\"" + x + ",\",y\n",
+         {{{x + ",", "y"}, "\"" + x + ",\",y", "\n", 1}}},
+        {"a CR in quotes",
+         "\"" + x + "\r\",y\nz\n",
+         {{{x + "\r", "y"}, "\"" + x + "\r\",y", "\n", 1}, {{"z"}, "z", "\n", 3}}},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(read_all(c.input, c.input.size()), c.records) << c.what << ", " << n << " bytes";
+      EXPECT_EQ(read_all(c.input, 1), c.records)
+          << c.what << ", " << n << " bytes, bytes one by one";
     }
   }
 }
