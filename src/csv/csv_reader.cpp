@@ -13,15 +13,6 @@ namespace yoji::csv {
 
 namespace {
 
-// Returns the index of the first byte from bytes[from] on that is stop, CR or
-// LF, or the size of bytes: the end of a run of bytes that only go into the
-// field, and leave the state and the line count as they are.
-std::size_t run_end(std::string_view bytes, std::size_t from, char stop) {
-  std::size_t i = from;
-  while (i < bytes.size() && bytes[i] != stop && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-  return i;
-}
-
 // Returns the index of the first byte of text from text[from] on that is a, b
 // or c, or the size of text: eight bytes at a time, then byte by byte.
 std::size_t first_of(std::string_view text, std::size_t from, char a, char b, char c) {
@@ -168,7 +159,7 @@ void Reader::feed(std::string_view bytes) {
           save_field();
           end_record(i);
         } else {
-          const std::size_t end = run_end(bytes, i, ',');
+          const std::size_t end = first_of(bytes, i, ',', '\r', '\n');
           values_.append(bytes.substr(i, end - i));
           i = end - 1;
         }
@@ -179,7 +170,7 @@ void Reader::feed(std::string_view bytes) {
         } else if (is_line_end) {
           values_.push_back(c);
         } else {
-          const std::size_t end = run_end(bytes, i, '"');
+          const std::size_t end = first_of(bytes, i, '"', '\r', '\n');
           values_.append(bytes.substr(i, end - i));
           i = end - 1;
         }
