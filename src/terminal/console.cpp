@@ -207,10 +207,6 @@ void Console::show_at(const Attribute& attribute, Position position,
   for (const Item& item : content) write_item(item);
 }
 
-void Console::show_lines(std::span<const ScreenLine> lines) {
-  for (const ScreenLine& line : lines) show_at(line.attribute, line.position, line.text);
-}
-
 void Console::show_lines(std::span<const TableLine> lines, const char* texts) {
   for (const TableLine& line : lines)
     show_at(line.attribute, line.position, std::string_view(texts + line.offset, line.size));

@@ -166,8 +166,6 @@ class Console {
   void show_at(const Attribute& attribute, Position position, std::initializer_list<Item> content);
   void show_at(const Attribute& attribute, Position position, std::span<const Item> content);
   // Draws each line of a screen table with show_at, in table order.
-  void show_lines(std::span<const ScreenLine> lines);
-  // The same for a table that holds its texts.
   template <std::size_t Lines, std::size_t Bytes>
   void show_lines(const ScreenTable<Lines, Bytes>& table) {
     show_lines(table.lines, table.texts.data());
